@@ -107,7 +107,7 @@ void TQVDesigner::FormShow(TObject*) {
     }
     return;
   }
-  WelcomeBrowser->NavigateTo(ExtractFilePath(ParamStr(0)) + "Kelvu\\Welcome.html");
+  showWelcomePage();
 }
 
 void TQVDesigner::FormClose(TObject*, TCloseAction& Action) {
@@ -190,15 +190,21 @@ void TQVDesigner::hideProjectPages() {
   Workspace->SetVisible(false);
   WelcomeBrowser->SetVisible(true);
   if (IWebBrowser2* browser = WelcomeBrowser->DefaultInterface()) browser->put_Visible(VARIANT_TRUE);
+  // A project opened from the command line came up without the welcome
+  // page, which would leave a blank area here.
+  if (!FWelcomeShown) showWelcomePage();
 }
 
-void TQVDesigner::BtnNewClick(TObject* Sender) {
-  if (FProjectOpen) {
-    if (FModified && !askToSaveChanges()) return;
-    FProjectOpen = false;
-    BtnNewClick(Sender);
-    return;
-  }
+void TQVDesigner::showWelcomePage() {
+  FWelcomeShown = true;
+  WelcomeBrowser->NavigateTo(ExtractFilePath(ParamStr(0)) + "Kelvu\\Welcome.html");
+}
+
+void TQVDesigner::BtnNewClick(TObject*) {
+  // The open project is let go only once a new file is chosen: a cancelled
+  // dialog keeps it open, and as modified as it was, so that leaving the
+  // designer still asks for its changes.
+  if (FProjectOpen && FModified && !askToSaveChanges()) return;
   if (!SaveAutorunInfDialog->Execute()) return;
   std::string file = SaveAutorunInfDialog->FileName();
   if (FileExists(file) && !DeleteFile(file)) {

@@ -196,6 +196,8 @@ class TQVDesigner : public TForm {
   std::string FSkinFile;
   // The news-service client, from FormCreate to FormClose.
   TKelvuSystem* FKelvu = nullptr;
+  // The welcome page has been loaded into its browser once.
+  bool FWelcomeShown = false;
 
   // --- form events (DesignerMain.cpp)
   void FormCreate(TObject* Sender);
@@ -365,6 +367,7 @@ class TQVDesigner : public TForm {
   // Shows the page area in place of the welcome page, and back.
   void showProjectPages();
   void hideProjectPages();
+  void showWelcomePage();
   void setProjectButtons(bool Enabled);
   // BtnExecute is usable exactly when the program named by the "open" key
   // lies in the project folder.

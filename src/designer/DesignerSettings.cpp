@@ -130,15 +130,75 @@ bool isTextFile(const std::string& File) {
   return text;
 }
 
+// A number field of the pages as the author finds it: its edit, its page,
+// and the captions before it (the choice or box it belongs to, and its own
+// label), which name it in the designer's language.
+struct NumberField {
+  TEdit* Edit;
+  const char* Page;
+  const char* Owner;
+  const char* Label;
+};
+
+std::string withoutColon(std::string Caption) {
+  while (!Caption.empty() && (Caption.back() == ':' || Caption.back() == ' ')) Caption.pop_back();
+  return Caption;
+}
+
+std::string captionOf(TQVDesigner& Designer, const char* Name) {
+  auto* control = dynamic_cast<TControl*>(Designer.FindComponent(Name));
+  return control ? withoutColon(control->Caption()) : std::string(Name);
+}
+
+std::string fieldName(TQVDesigner& Designer, const NumberField& Field) {
+  return captionOf(Designer, Field.Owner) + ": " + captionOf(Designer, Field.Label);
+}
+
+// The number fields whose texts the save writes, in the pages' order: the
+// runtime refuses to start on a size that is no whole number, and reads an
+// empty position as none.
+std::vector<NumberField> numberFieldsToSave(TQVDesigner& D) {
+  std::vector<NumberField> fields;
+  if (D.PositionAbsolute->Checked()) {
+    fields.push_back({D.PositionAbsoluteXEdit, "Position", "PositionAbsolute", "PositionXLabel"});
+    fields.push_back({D.PositionAbsoluteYEdit, "Position", "PositionAbsolute", "PositionYLabel"});
+  }
+  if (D.SizeWindow->Checked()) {
+    fields.push_back({D.SizeXEdit, "Position", "SizeWindow", "SizeXLabel"});
+    fields.push_back({D.SizeYEdit, "Position", "SizeWindow", "SizeYLabel"});
+  }
+  fields.push_back({D.SkinPosXEdit, "Skin", "SkinPositionGroup", "SkinPosXLabel"});
+  fields.push_back({D.SkinPosYEdit, "Skin", "SkinPositionGroup", "SkinPosYLabel"});
+  fields.push_back({D.SkinWidthEdit, "Skin", "SkinSizeGroup", "SkinWidthLabel"});
+  fields.push_back({D.SkinHeightEdit, "Skin", "SkinSizeGroup", "SkinHeightLabel"});
+  return fields;
+}
+
+// Why a field's text is no whole number, naming the field; empty when it
+// is one.
+std::string numberFault(TQVDesigner& Designer, const NumberField& Field) {
+  const std::string text = Field.Edit->Text();
+  int value = 0;
+  if (text.empty()) return Format(DesignerStr(sEmptyNumberField), {fieldName(Designer, Field)});
+  if (!TryStrToInt(text, value)) return Format(DesignerStr(sNotANumber), {text, fieldName(Designer, Field)});
+  return {};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 void TQVDesigner::WidthUnitCBChange(TObject*) {
   FModified = true;
-  // A percent size that is no number raises the conversion error here, so
-  // that the save stops before anything is written.
-  bool widthTooLarge = WidthUnitCB->ItemIndex() == kUnitPercent && StrToInt(SizeXEdit->Text()) > 100;
-  bool heightTooLarge = HeightUnitCB->ItemIndex() == kUnitPercent && StrToInt(SizeYEdit->Text()) > 100;
+  // A percent size that is no number raises a conversion error that names
+  // the field, in the designer's language; the save has checked every
+  // field before it comes here, so only a unit box's change meets it.
+  auto percent = [&](TEdit* Edit, const char* Label) {
+    const std::string fault = numberFault(*this, {Edit, "Position", "SizeWindow", Label});
+    if (!fault.empty()) throw EConvertError(fault);
+    return StrToInt(Edit->Text());
+  };
+  bool widthTooLarge = WidthUnitCB->ItemIndex() == kUnitPercent && percent(SizeXEdit, "SizeXLabel") > 100;
+  bool heightTooLarge = HeightUnitCB->ItemIndex() == kUnitPercent && percent(SizeYEdit, "SizeYLabel") > 100;
   if (widthTooLarge || heightTooLarge)
     MessageDlg(DesignerStr(sInvalidPercentSize), mtWarning, TMsgDlgButtons{mbCancel}, 0);
 }
@@ -146,6 +206,18 @@ void TQVDesigner::WidthUnitCBChange(TObject*) {
 void TQVDesigner::BtnSaveClick(TObject*) { SaveProject(); }
 
 bool TQVDesigner::SaveProject() {
+  // An empty or broken number would be written as it stands and the
+  // runtime would refuse to start: nothing is written, and the author is
+  // shown the field.
+  for (const NumberField& field : numberFieldsToSave(*this)) {
+    const std::string fault = numberFault(*this, field);
+    if (fault.empty()) continue;
+    FModified = true;
+    MessageDlg(fault, mtWarning, TMsgDlgButtons{mbOK}, 0);
+    Notebook->SetActivePage(field.Page);
+    if (field.Edit->CanFocus()) field.Edit->SetFocus();
+    return false;
+  }
   WidthUnitCBChange(this);
   // The runtime reads both sizes as percent when one is, so a pair in two
   // units would run in another size than the page shows; an absent size
@@ -334,13 +406,11 @@ void TQVDesigner::ResetProjectSettings() {
   ExtSearchTemplateED->SetText("");
 }
 
-void TQVDesigner::BtnOpenClick(TObject* Sender) {
-  if (FProjectOpen) {
-    if (FModified && !askToSaveChanges()) return;
-    FProjectOpen = false;
-    BtnOpenClick(Sender);
-    return;
-  }
+void TQVDesigner::BtnOpenClick(TObject*) {
+  // As with a new project, the open one is let go only once another file
+  // is chosen and can be opened: a cancel or a refused file keeps it open
+  // and as modified as it was.
+  if (FProjectOpen && FModified && !askToSaveChanges()) return;
   std::string file;
   if (!FPendingFile.empty() && FileExists(FPendingFile)) {
     file = FPendingFile;
@@ -425,26 +495,28 @@ void TQVDesigner::BtnOpenClick(TObject* Sender) {
     PositionAbsoluteYEdit->SetEnabled(true);
   }
 
+  // The size is read also for a full-screen project: the file keeps it for
+  // a return to a window, and the edits show it then rather than the
+  // new-project size, which a save would write over it.
+  auto readSize = [&](const char* Key, const char* Default, TEdit* Edit, TComboBox* Unit) {
+    std::string value = ini.ReadString(kQuorvel, Key, Default);
+    if (value.find('%') != std::string::npos) {
+      value.pop_back();
+      Edit->SetText(value);
+      Unit->SetItemIndex(kUnitPercent);
+    } else {
+      Edit->SetText(value);
+      Unit->SetItemIndex(kUnitPixel);
+    }
+  };
+  readSize("windowwidth", "400", SizeXEdit, WidthUnitCB);
+  readSize("windowheight", kRuntimeHeight, SizeYEdit, HeightUnitCB);
   if (ini.ReadBool(kQuorvel, "fullscreen", false)) {
     SizeFullscreen->SetChecked(true);
     SizeXEdit->SetEnabled(false);
     SizeYEdit->SetEnabled(false);
     WidthUnitCB->SetEnabled(false);
     HeightUnitCB->SetEnabled(false);
-  } else {
-    auto readSize = [&](const char* Key, const char* Default, TEdit* Edit, TComboBox* Unit) {
-      std::string value = ini.ReadString(kQuorvel, Key, Default);
-      if (value.find('%') != std::string::npos) {
-        value.pop_back();
-        Edit->SetText(value);
-        Unit->SetItemIndex(kUnitPercent);
-      } else {
-        Edit->SetText(value);
-        Unit->SetItemIndex(kUnitPixel);
-      }
-    };
-    readSize("windowwidth", "400", SizeXEdit, WidthUnitCB);
-    readSize("windowheight", kRuntimeHeight, SizeYEdit, HeightUnitCB);
   }
 
   FSkinFile = ini.ReadString(kQuorvel, "skin", "");

@@ -56,6 +56,8 @@ constexpr BuiltIn kTexts[] = {
      u8"Breite und Höhe des Fensters müssen dieselbe Einheit haben: Quorvel liest beide Werte als Prozent, sobald "
      u8"einer in Prozent angegeben ist. Bitte wählen Sie für beide Werte Pixel oder für beide Prozent."},
     {sNotASettingsFile, u8"Die Datei \"%s\" ist keine Textdatei und kann nicht als Projekt geöffnet werden."},
+    {sEmptyNumberField, u8"Das Feld \"%s\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
+    {sNotANumber, u8"\"%s\" im Feld \"%s\" ist keine ganze Zahl. Bitte geben Sie eine ganze Zahl ein."},
 };
 
 }  // namespace

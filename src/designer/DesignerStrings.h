@@ -46,6 +46,8 @@ enum TDesignerString : UINT {
   sSaveFailed,
   sMixedSizeUnits,
   sNotASettingsFile,
+  sEmptyNumberField,
+  sNotANumber,
 };
 
 // The text of the id: the resource module's when it has one, else the

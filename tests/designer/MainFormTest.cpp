@@ -160,22 +160,45 @@ TEST_F(MainFormTest, NewProjectOverAnExistingFileDeletesItAndAsksToSaveOnClose) 
 }
 
 // Yes to the save question of the new command saves the open project before
-// the dialog for the new one comes; cancelling that dialog leaves the old
-// project's pages on screen with no project open.
-TEST_F(MainFormTest, NewCommandSavesTheOpenProjectOnYesAndACancelLeavesNoProjectOpen) {
+// the dialog for the new one comes; cancelling that dialog keeps the old
+// project open. No keeps it modified, so that leaving the designer asks
+// again; the open command does the same.
+struct CancelCase {
+  const char* name;
+  bool open;  // the open command, else the new one
+  const char* answer;
+};
+
+class CancelTest : public MainFormTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, ACancelledDialogKeepsTheProjectOpen) {
+  const CancelCase& c = GetParam();
   std::string host = writeProjectFile("autorun.inf", "[quorvel]\r\nstartpage=old.html\r\n");
-  answer("msgbox", "Yes");
+  answer("msgbox", c.answer);
+  answer("dialog", "cancel");
   Seen seen;
   step([&](TQVDesigner* d) {
     d->AutorunHtmlFileEdit->SetText("new.html");
-    d->BtnNewClick(d->BtnNew);
+    if (c.open)
+      d->BtnOpenClick(d->BtnOpen);
+    else
+      d->BtnNewClick(d->BtnNew);
     seen = look(d);
   });
   launch("\"" + projectPath() + "\"");
-  EXPECT_FALSE(seen.projectOpen);
+  const bool yes = std::string(c.answer) == "Yes";
+  EXPECT_EQ(events(c.open ? "opendialog" : "savedialog").size(), 1u);
+  EXPECT_TRUE(seen.projectOpen);
   EXPECT_TRUE(seen.workspace);
-  EXPECT_EQ(sectionLines(host, "quorvel")[0], "startpage=new.html");
+  EXPECT_EQ(seen.file, projectPath());
+  EXPECT_EQ(seen.modified, !yes);
+  EXPECT_EQ(sectionLines(host, "quorvel")[0], yes ? "startpage=new.html" : "startpage=old.html");
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, CancelTest,
+                         ::testing::Values(CancelCase{"NewAfterYes", false, "Yes"}, CancelCase{"NewAfterNo", false, "No"},
+                                           CancelCase{"OpenAfterYes", true, "Yes"}, CancelCase{"OpenAfterNo", true, "No"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, SwitchingPagesSelectsThePageWithoutMarkingTheProjectModified) {
   writeProjectFile("autorun.inf", "[quorvel]\r\nstartpage=index.html\r\n");
@@ -220,6 +243,11 @@ TEST_F(MainFormTest, ClosingTheProjectShowsTheWelcomePageAgain) {
   EXPECT_FALSE(seen.close);
   EXPECT_FALSE(executeEnabled);
   EXPECT_TRUE(seen.file.empty());
+  // The project came from the command line, so the welcome page is loaded
+  // now, not left blank.
+  const std::vector<std::string> pages = navigations();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("Kelvu"), std::string::npos) << pages[0];
 }
 
 // A project named on the command line or dropped on the window is taken in

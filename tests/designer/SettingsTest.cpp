@@ -320,47 +320,94 @@ TEST_F(SettingsTest, DefaultValuesDeleteTheirKeys) {
   EXPECT_TRUE(sectionLines(file, "fulltextsearchengine").empty());
 }
 
-TEST_F(SettingsTest, FullScreenLeavesTheWindowSizeInTheFile) {
-  writeProjectFile("autorun.inf", "[quorvel]\r\nwindowwidth=640\r\nwindowheight=50%\r\n");
-  std::map<std::string, std::string> readBack;
+// Full screen keeps the window size in the file, and the page shows it
+// again on reopening, so that going back to a window saves the stored
+// size instead of the new project's 400 x 300.
+TEST_F(SettingsTest, FullScreenKeepsTheWindowSizeForAReturnToAWindow) {
+  writeProjectFile("autorun.inf", "[quorvel]\r\nwindowwidth=640\r\nwindowheight=480\r\n");
+  std::map<std::string, std::string> fullScreen, window;
+  std::vector<std::string> afterFullScreen;
   step([&](TQVDesigner* d) {
     d->SizeFullscreen->SetChecked(true);
     d->BtnSaveClick(d->BtnSave);
+    afterFullScreen = sectionLines(hostPath("project/autorun.inf"), "quorvel");
     reopen(d);
-    readBack = snapshot(d);
+    fullScreen = snapshot(d);
+    d->SizeWindow->SetChecked(true);
+    d->BtnSaveClick(d->BtnSave);
+    reopen(d);
+    window = snapshot(d);
   });
   launch("\"" + projectPath() + "\"");
+  EXPECT_EQ(afterFullScreen, (std::vector<std::string>{"windowwidth=640", "windowheight=480", "startpage=", "fullscreen=1"}));
+  EXPECT_EQ(fullScreen["fullscreen"], "10");
+  EXPECT_EQ(fullScreen["windowwidth"], "640 0");
+  EXPECT_EQ(fullScreen["windowheight"], "480 0");
   TIniFile ini(hostPath("project/autorun.inf"));
-  EXPECT_EQ(ini.ReadString("quorvel", "fullscreen", ""), "1");
+  EXPECT_EQ(ini.ReadString("quorvel", "fullscreen", "none"), "none");
   EXPECT_EQ(ini.ReadString("quorvel", "windowwidth", ""), "640");
-  EXPECT_EQ(ini.ReadString("quorvel", "windowheight", ""), "50%");
-  // Full screen disables the size and leaves the edits at the new project's.
-  EXPECT_EQ(readBack["fullscreen"], "10");
-  EXPECT_EQ(readBack["windowwidth"], "400 0");
+  EXPECT_EQ(ini.ReadString("quorvel", "windowheight", ""), "480");
+  EXPECT_EQ(window["fullscreen"], "01");
+  EXPECT_EQ(window["windowwidth"], "640 0");
 }
 
-// A percent size that is no number stops the save with the conversion
-// error and leaves the file as it was; one above 100 % warns and saves.
-TEST_F(SettingsTest, APercentSizeThatIsNoNumberStopsTheSave) {
-  std::string original = "[quorvel]\r\nstartpage=index.html\r\n";
+// A number field that is empty or holds no whole number is not saved: the
+// message names the field as the page labels it, the file stays as it
+// was, and the project stays modified. A unit box changed to percent over
+// such a field raises the same text.
+struct NumberCase {
+  const char* name;
+  const char* field;  // SizeX, SizeY, PosX or SkinW
+  const char* text;
+  const char8_t* message;
+};
+
+class NumberFieldTest : public SettingsTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberFieldTest, IsNamedAndNothingIsWritten) {
+  const NumberCase& c = GetParam();
+  const std::string original = "[quorvel]\r\nstartpage=index.html\r\nwindowposition=10,20\r\n";
   writeProjectFile("autorun.inf", original);
-  bool failed = false;
   bool modified = false;
+  std::string page, unitChange;
   step([&](TQVDesigner* d) {
-    d->HeightUnitCB->SetItemIndex(1);
-    d->SizeYEdit->SetText("");
-    try {
-      d->BtnSaveClick(d->BtnSave);
-    } catch (EConvertError&) {
-      failed = true;
-    }
+    const std::map<std::string, TEdit*> edits{{"SizeX", d->SizeXEdit},
+                                              {"SizeY", d->SizeYEdit},
+                                              {"PosX", d->PositionAbsoluteXEdit},
+                                              {"SkinW", d->SkinWidthEdit}};
+    edits.at(c.field)->SetText(c.text);
+    d->BtnSaveClick(d->BtnSave);
     modified = d->FModified;
+    page = d->Notebook->ActivePage();
+    if (std::string(c.field) == "SizeY") {
+      try {
+        d->HeightUnitCB->SetItemIndex(1);
+        d->WidthUnitCBChange(d->HeightUnitCB);
+      } catch (EConvertError& e) {
+        unitChange = e.Message();
+      }
+    }
   });
   launch("\"" + projectPath() + "\"");
-  EXPECT_TRUE(failed);
+  EXPECT_EQ(dialogTexts(), std::vector<std::string>{ansi(c.message)});
   EXPECT_TRUE(modified);
+  EXPECT_EQ(page, std::string(c.field) == "SkinW" ? "Skin" : "Position");
   EXPECT_EQ(readFile(hostPath("project/autorun.inf")), original);
+  if (std::string(c.field) == "SizeY") {
+    EXPECT_EQ(unitChange, ansi(c.message));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NumberFieldTest,
+    ::testing::Values(
+        NumberCase{"EmptyWidth", "SizeX", "", u8"Das Feld \"Fenstergröße: Breite\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
+        NumberCase{"EmptyHeight", "SizeY", "", u8"Das Feld \"Fenstergröße: Höhe\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
+        NumberCase{"HeightNoNumber", "SizeY", "3x",
+                   u8"\"3x\" im Feld \"Fenstergröße: Höhe\" ist keine ganze Zahl. Bitte geben Sie eine ganze Zahl ein."},
+        NumberCase{"EmptyPositionX", "PosX", "", u8"Das Feld \"Fensterposition: X\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
+        NumberCase{"EmptySkinWidth", "SkinW", "", u8"Das Feld \"Browser-Größe: B\" ist leer. Bitte geben Sie eine ganze Zahl ein."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The warning is for a percent size above 100, on either side; 100 itself
 // and a pixel size above it are no warning. The save goes on either way.
