@@ -10,12 +10,14 @@
 #include "DesignerFixture.h"
 #include "designer/DesignerStrings.h"
 #include "designer/EasterEggForm.h"
+#include "platform/classlib/CheckLst.h"
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Registry.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/os/kernel/CodePage.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ class LanguageTest : public qvtest::DesignerTest {
     std::string searchCaption;
     std::string saveQuestion;
     std::string language;
+    std::string rows;
+    std::string borders;
+    int border = -1;
   };
   void choose(HKEY root, const std::string& value) const {
     TRegistry registry;
@@ -52,6 +57,9 @@ class LanguageTest : public qvtest::DesignerTest {
       seen.searchCaption = d->StartTrawlbuildButton->Caption();
       seen.saveQuestion = DesignerStr(sSaveChangesQuestion);
       seen.language = DesignerStr(sLanguage);
+      seen.rows = d->ToolbarButtonList->Items()->CommaText();
+      seen.borders = d->GeneralBorderStyleCBX->Items()->CommaText();
+      seen.border = d->GeneralBorderStyleCBX->ItemIndex();
     });
     launch();
     return seen;
@@ -64,6 +72,8 @@ TEST_F(LanguageTest, WithoutAMachineWideChoiceTheDesignerStaysGermanAndWritesNot
   EXPECT_EQ(seen.newHint, "Neues Projekt erzeugen");
   EXPECT_EQ(seen.searchCaption, "Suchindex erstellen...");
   EXPECT_EQ(seen.language, "de");
+  EXPECT_EQ(seen.rows, qv::os::ansi(u8"Beenden,Drucken,Zurück,Vorwärts,Startseite,Suchen,Kopieren"));
+  EXPECT_EQ(seen.borders, "Keine,Dialog-Fenster,Normal");
   EXPECT_EQ(userChoice(), "<no key>");
 }
 
@@ -78,6 +88,32 @@ TEST_F(LanguageTest, TheMachineWideChoiceOfEnglishSwitchesTheFirstStart) {
   EXPECT_EQ(seen.searchCaption, "Build search index...");
   EXPECT_EQ(seen.saveQuestion, "Do you want to save the changes before closing?");
   EXPECT_EQ(seen.language, "en");
+  EXPECT_EQ(seen.rows, "Exit,Print,Back,Forward,Home,Search,Copy");
+  EXPECT_EQ(seen.borders, "None,\"Dialog window\",Normal");
+  EXPECT_EQ(seen.border, 2);
+}
+
+// The English rows carry the same words: a toolbar and a border style read
+// from a project are saved again as they were.
+TEST_F(LanguageTest, TheEnglishRowsAndBorderStylesKeepTheirWordsInTheFile) {
+  choose(HKEY_LOCAL_MACHINE, "ENU");
+  choose(HKEY_CURRENT_USER, "ENU");
+  installModule("ENU");
+  std::filesystem::create_directories(hostPath("project/buttons"));
+  const std::string file =
+      writeProjectFile("autorun.inf", "[quorvel]\r\nstartpage=\r\nborderstyle=dialog\r\nbuttondir=buttons\r\ntoolbar=search,exit\r\n");
+  std::string rows, border;
+  step([&](TQVDesigner* d) {
+    rows = d->ToolbarButtonList->Items()->Strings(0) + "," + d->ToolbarButtonList->Items()->Strings(1);
+    border = d->GeneralBorderStyleCBX->Text();
+    d->BtnSaveClick(d->BtnSave);
+  });
+  launch("\"" + projectPath() + "\"");
+  EXPECT_EQ(rows, "Search,Exit");
+  EXPECT_EQ(border, "Dialog window");
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("quorvel", "toolbar", ""), "search,exit");
+  EXPECT_EQ(ini.ReadString("quorvel", "borderstyle", ""), "dialog");
 }
 
 // A program file without an extension, as programs are named on the host,
@@ -120,6 +156,8 @@ TEST_F(LanguageTest, ALaterStartIsEnglishFromTheStartAndWritesNothing) {
   const Seen seen = run();
   EXPECT_EQ(seen.newHint, "Create a new project");
   EXPECT_EQ(seen.saveQuestion, "Do you want to save the changes before closing?");
+  EXPECT_EQ(seen.rows, "Exit,Print,Back,Forward,Home,Search,Copy");
+  EXPECT_EQ(seen.border, 2);
   TRegistry registry(KEY_READ);
   ASSERT_TRUE(registry.OpenKeyReadOnly(kLocales));
   TStringList names;

@@ -4,8 +4,9 @@
 //
 //   Component.Property = 'text'
 //
-// with the value written as in the form ('' for a quote). Each table line
-// replaces the one-line value of that property of the named component;
+// with the value written as in the form ('' for a quote; a list as
+// "('row' 'row')"). Each table line replaces the value of that property of
+// the named component;
 // every other line of the form is copied as it is, so the module's form
 // always holds all of the program's components. A table line that finds no
 // such property fails the build, so that the table follows the form.
@@ -86,9 +87,12 @@ int main(int argc, char** argv) {
         if (it != table.end()) {
           used[it->first] = true;
           out << m[1].str() << m[2].str() << " = " << it->second << "\n";
-          // A value continued on the next lines ("'...' +") goes with it.
+          // A value continued on the next lines ("'...' +") goes with it,
+          // and so do the rows of a list ("(" up to the line ending ")").
           std::string value = m[3].str();
           while (!value.empty() && value.back() == '+' && i + 1 < lines.size()) value = lines[++i];
+          if (value == "(")
+            while (i + 1 < lines.size() && (value.empty() || value.back() != ')')) value = lines[++i];
           continue;
         }
       }
