@@ -26,6 +26,7 @@
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/Registry.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/os/kernel/CodePage.h"
 #include "runtime/rsFileVersion.h"
 
 extern char** environ;
@@ -354,5 +355,176 @@ TEST_F(RealDesignerTest, TheDeployedRuntimeCarriesNoDebugInformationAndRuns) {
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0][0].substr(pages[0][0].size() - 11), "/index.html");
 }
+
+// The faults an author met, each in a whole run of the designer in German
+// and in English: judged by the saved file, the messages in QV_LOG and a
+// screenshot of what the author saw.
+struct Language {
+  const char* name;
+  bool english;
+  const char8_t* emptyPercentWidth;
+  const char8_t* emptyPositionX;
+};
+
+class AuthorRunTest : public RealDesignerTest, public ::testing::WithParamInterface<Language> {
+ protected:
+  // The English profile of the test above; nothing for German.
+  std::vector<std::string> languageEnvironment() {
+    if (!GetParam().english) return {};
+    const std::string program = qv::os::toWindowsPath(fs::canonical(QV_DESIGNER_PROGRAM).string());
+    TRegistry machine;
+    machine.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(machine.OpenKey("Software\\Borland\\Locales", true));
+    machine.WriteString(program, "ENU");
+    return {"QV_PROFILE=" + writeFile("english.profile", "locale.langid = 1033\nlocale.lcid = 1033\n"
+                                                          "locale.country = US\nlocale.abbrevLang = ENU\n")};
+  }
+  // Where the author clicks: the toolbar's buttons, a few fields and the
+  // links of the bar (near their left ends, which the English captions
+  // share with the German ones), from the designer run in-process.
+  struct Places {
+    std::string save, close, open, newProject, caption, sizeX, posX, sizeWindow;
+    std::vector<std::string> links;
+  };
+  Places places() {
+    Places p;
+    step([&](TQVDesigner* d) {
+      TuiNavBar* bar = d->TaskNavBar;
+      for (int g = 0; g < bar->Groups()->Count(); ++g) {
+        TuiNavBarGroupViewInfo* group = bar->GetViewInfo()->FindGroupViewInfo(bar->Groups()->Items(g));
+        ASSERT_NE(group, nullptr);
+        for (int l = 0; l < group->LinkCount(); ++l) {
+          const TRect& r = group->LinkInfos(l)->TextBounds;
+          TPoint at = bar->ClientToScreen({r.left + 6, (r.top + r.bottom) / 2});
+          p.links.push_back("click " + std::to_string(at.x) + " " + std::to_string(at.y));
+        }
+      }
+      p.save = clickOn(d->BtnSave);
+      p.close = clickOn(d->BtnClose);
+      p.open = clickOn(d->BtnOpen);
+      p.newProject = clickOn(d->BtnNew);
+      p.caption = clickOn(d->AutorunCaptionEdit);
+      p.sizeX = clickOn(d->SizeXEdit);
+      p.posX = clickOn(d->PositionAbsoluteXEdit);
+      TPoint radio = d->SizeWindow->ClientToScreen({6, d->SizeWindow->Height() / 2});
+      p.sizeWindow = "click " + std::to_string(radio.x) + " " + std::to_string(radio.y);
+    });
+    launch("\"" + projectPath() + "\"");
+    EXPECT_EQ(p.links.size(), 8u);
+    return p;
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> texts;
+    for (const auto& e : logged("msgdlg")) texts.push_back(e.size() > 1 ? e[1] : "");
+    for (const auto& e : logged("msgbox")) texts.push_back(e.size() > 1 ? e[1] : "");
+    return texts;
+  }
+  std::string saveQuestion() const {
+    return GetParam().english ? "Do you want to save the changes before closing?"
+                              : qv::os::ansi(u8"Möchten Sie die Änderungen vor dem Schließen speichern?");
+  }
+  std::string shot(const std::string& name) const {
+    return hostPath(std::string(GetParam().name) + "-" + name + ".png");
+  }
+};
+
+// An emptied number field is named in the author's language and nothing is
+// written: before, a pixel field was saved empty (the runtime then refused
+// to start) and a percent one stopped with the class library's English
+// conversion message.
+TEST_P(AuthorRunTest, AnEmptiedNumberFieldIsNamedAndNothingIsSaved) {
+  const std::string original = "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
+                               "windowposition=10,20\r\nwindowwidth=50%\r\nwindowheight=50%\r\n";
+  const std::string file = writeProjectFile("autorun.inf", original);
+  const Places p = places();
+  const std::vector<std::string> env = languageEnvironment();
+  for (const bool width : {true, false}) {
+    SCOPED_TRACE(width ? "percent width" : "position X");
+    const std::string picture = shot(width ? "empty-width" : "empty-x");
+    Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
+                           {"wait 200", p.links[3], "wait 100", width ? p.sizeX : p.posX, "key End", "key BackSpace",
+                            "key BackSpace", "answer OK", p.save, "wait 200", "screenshot " + picture, "answer No",
+                            "end"},
+                           env);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(readFile(file), original);
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              qv::os::ansi(width ? GetParam().emptyPercentWidth : GetParam().emptyPositionX),
+                              saveQuestion()}));
+    EXPECT_TRUE(fs::exists(picture));
+  }
+}
+
+// Cancelling the open or the new dialog after No to the save question keeps
+// the project open and modified: leaving the designer asks again, and Yes
+// saves the edit that was kept.
+TEST_P(AuthorRunTest, ACancelledOpenOrNewDialogKeepsTheProjectAndItsEdits) {
+  const std::string file =
+      writeProjectFile("autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n");
+  const Places p = places();
+  const std::vector<std::string> env = languageEnvironment();
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "open" : "new");
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n";
+    const std::string picture = shot(open ? "cancel-open" : "cancel-new");
+    Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
+                           {"wait 200", p.caption, "key End", "type -x", "answer No", "dialog cancel",
+                            open ? p.open : p.newProject, "wait 200", "screenshot " + picture, "answer Yes", "end"},
+                           env);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(logged(open ? "opendialog" : "savedialog").size(), 1u);
+    EXPECT_EQ(messages(), (std::vector<std::string>{saveQuestion(), saveQuestion()}));
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("quorvel", "windowcaption", ""), "Qvlaunch-x");
+  }
+}
+
+// A project saved full screen, reopened and switched back to a window,
+// saves the size the file held, not the new project's 400 x 300.
+TEST_P(AuthorRunTest, TheStoredWindowSizeSurvivesAFullScreenRoundTrip) {
+  const std::string file = writeProjectFile(
+      "autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\nfullscreen=1\r\n"
+                     "windowwidth=640\r\nwindowheight=480\r\n");
+  const Places p = places();
+  const std::string picture = shot("window-again");
+  Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
+                         {"wait 200", p.links[3], "wait 100", p.sizeWindow, p.save, "wait 200",
+                          "screenshot " + picture, "end"},
+                         languageEnvironment());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(sectionLines(file, "quorvel"),
+            (std::vector<std::string>{"startpage=index.html", "windowwidth=640", "windowheight=480"}));
+  EXPECT_TRUE(fs::exists(picture));
+}
+
+// Closing a project opened from the command line brings the welcome page
+// back, as closing one opened from the toolbar does. The screenshots show
+// the border style and the toolbar rows in the designer's language.
+TEST_P(AuthorRunTest, ClosingAProjectFromTheCommandLineShowsTheWelcomePage) {
+  writeProjectFile("autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
+                                  "borderstyle=dialog\r\nbuttondir=buttons\r\ntoolbar=search,exit\r\n");
+  fs::create_directories(hostPath("project/buttons"));
+  const Places p = places();
+  const std::string general = shot("general-page"), toolbar = shot("toolbar-page"), welcome = shot("welcome");
+  Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
+                         {"wait 200", p.links[2], "wait 100", "screenshot " + general, p.links[4], "wait 100",
+                          "screenshot " + toolbar, p.close, "wait 300", "screenshot " + welcome, "end"},
+                         languageEnvironment());
+  EXPECT_EQ(run.exitCode, 0);
+  const auto pages = logged("navigate");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0][0].find("Welcome.html"), std::string::npos) << pages[0][0];
+  for (const std::string& picture : {general, toolbar, welcome}) EXPECT_TRUE(fs::exists(picture)) << picture;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, AuthorRunTest,
+    ::testing::Values(Language{"German", false, u8"Das Feld \"Fenstergröße: Breite\" ist leer. Bitte geben Sie eine ganze Zahl ein.",
+                               u8"Das Feld \"Fensterposition: X\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
+                      Language{"English", true, u8"The field \"Window size: Width\" is empty. Please enter a whole number.",
+                               u8"The field \"Window position: X\" is empty. Please enter a whole number."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
