@@ -19,6 +19,7 @@
 #include "platform/os/kernel/CodePage.h"
 #include "platform/os/user/Input.h"
 #include "platform/os/user/Message.h"
+#include "platform/os/user/Paint.h"
 #include "platform/os/user/Window.h"
 
 namespace {
@@ -274,6 +275,106 @@ TEST_F(DesignerNavBarTest, ADoubledAmpersandInACaptionShowsAsOne) {
   launch();
   EXPECT_EQ(laidOut, one);
   EXPECT_NE(one, two);
+}
+
+// A group's caption folds it as a person clicks it (move, press, release):
+// its links go and the next group moves up; a second click unfolds it. The
+// page and the project's modified flag stay.
+TEST_F(DesignerNavBarTest, ClickingAGroupsCaptionFoldsItAndClickingAgainUnfoldsIt) {
+  struct Seen {
+    bool expanded = false, linkShown = false, modified = true;
+    int nextGroupTop = 0;
+    std::string page;
+  };
+  std::vector<Seen> seen;
+  answer("dialog", projectPath());
+  step([&](TQVDesigner* d) {
+    d->BtnNewClick(d->BtnNew);
+    d->FModified = false;
+    TuiNavBar* bar = d->TaskNavBar;
+    TuiNavBarGroup* group = bar->Groups()->Items(1);
+    auto look = [&] {
+      bar->Repaint();
+      Seen s;
+      s.expanded = group->Expanded();
+      s.linkShown = bar->GetViewInfo()->FindLinkViewInfo(group->Links(0)) != nullptr;
+      s.nextGroupTop = bar->GetViewInfo()->FindGroupViewInfo(bar->Groups()->Items(2))->HeaderBounds.top;
+      s.page = d->Notebook->ActivePage();
+      s.modified = d->FModified;
+      seen.push_back(s);
+    };
+    look();
+    for (int click = 0; click < 2; ++click) {
+      const TRect r = bar->GetViewInfo()->FindGroupViewInfo(group)->HeaderTextBounds;
+      const POINT at = bar->ClientToScreen(TPoint{r.left + 4, (r.top + r.bottom) / 2});
+      qv::os::injectMouse(WM_MOUSEMOVE, at);
+      qv::os::injectMouse(WM_LBUTTONDOWN, at, MK_LBUTTON);
+      qv::os::injectMouse(WM_LBUTTONUP, at);
+      qv::os::pumpMessages();
+      look();
+    }
+  });
+  launch();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen[0].expanded);
+  EXPECT_TRUE(seen[0].linkShown);
+  EXPECT_FALSE(seen[1].expanded);
+  EXPECT_FALSE(seen[1].linkShown);
+  EXPECT_LT(seen[1].nextGroupTop, seen[0].nextGroupTop);
+  EXPECT_TRUE(seen[2].expanded);
+  EXPECT_TRUE(seen[2].linkShown);
+  EXPECT_EQ(seen[2].nextGroupTop, seen[0].nextGroupTop);
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.page, "Autorun");
+    EXPECT_FALSE(s.modified);
+  }
+}
+
+// A link under the pointer is hot; when the pointer leaves the bar from it
+// to the pages beside it, the link is drawn as before, not left hot.
+TEST_F(DesignerNavBarTest, ALinkIsNotLeftHotWhenThePointerLeavesTheBarFromIt) {
+  bool hotOver = false, hotAfter = true;
+  int changedOver = 0, changedAfter = -1;
+  answer("dialog", projectPath());
+  step([&](TQVDesigner* d) {
+    d->BtnNewClick(d->BtnNew);
+    TuiNavBar* bar = d->TaskNavBar;
+    TuiNavBarItemLink* link = bar->Groups()->Items(1)->Links(0);
+    bar->Repaint();
+    const TRect r = bar->GetViewInfo()->FindLinkViewInfo(link)->TextBounds;
+    auto pixels = [&] {
+      std::vector<COLORREF> out;
+      HDC dc = GetDC(bar->Handle());
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
+      ReleaseDC(bar->Handle(), dc);
+      return out;
+    };
+    auto changed = [](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+      int n = 0;
+      for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+      return n;
+    };
+    const std::vector<COLORREF> before = pixels();
+    const POINT over = bar->ClientToScreen(TPoint{r.left + 4, (r.top + r.bottom) / 2});
+    qv::os::injectMouse(WM_MOUSEMOVE, over);
+    qv::os::pumpMessages();
+    bar->Update();
+    hotOver = bar->GetViewInfo()->FindLinkViewInfo(link)->GetState().Contains(nbsHotTracked);
+    changedOver = changed(before, pixels());
+    // Straight out of the bar's right edge, onto the page area.
+    const POINT out = d->Workspace->ClientToScreen(TPoint{20, over.y - d->Workspace->ClientOrigin().y});
+    qv::os::injectMouse(WM_MOUSEMOVE, out);
+    qv::os::pumpMessages();
+    bar->Update();
+    hotAfter = bar->GetViewInfo()->FindLinkViewInfo(link)->GetState().Contains(nbsHotTracked);
+    changedAfter = changed(before, pixels());
+  });
+  launch();
+  EXPECT_TRUE(hotOver);
+  EXPECT_GT(changedOver, 0) << "the hot link is drawn as hot";
+  EXPECT_FALSE(hotAfter);
+  EXPECT_EQ(changedAfter, 0);
 }
 
 }  // namespace
