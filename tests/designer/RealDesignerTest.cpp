@@ -121,6 +121,25 @@ class RealDesignerTest : public qvtest::DesignerTest {
     TPoint p = Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2});
     return "click " + std::to_string(p.x) + " " + std::to_string(p.y);
   }
+  // A click on each link of the bar, group by group: at the middle of its
+  // text, or near its left end (where the English captions start as the
+  // German ones do).
+  static std::vector<std::string> linkClicks(TuiNavBar* bar, bool nearLeftEnd) {
+    std::vector<std::string> clicks;
+    for (int g = 0; g < bar->Groups()->Count(); ++g) {
+      TuiNavBarGroupViewInfo* group = bar->GetViewInfo()->FindGroupViewInfo(bar->Groups()->Items(g));
+      if (group == nullptr) {
+        ADD_FAILURE() << "group " << g << " is not laid out";
+        continue;
+      }
+      for (int l = 0; l < group->LinkCount(); ++l) {
+        const TRect& r = group->LinkInfos(l)->TextBounds;
+        TPoint p = bar->ClientToScreen({nearLeftEnd ? r.left + 6 : (r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        clicks.push_back("click " + std::to_string(p.x) + " " + std::to_string(p.y));
+      }
+    }
+    return clicks;
+  }
   static std::vector<std::string> projectLeftovers(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -206,16 +225,7 @@ TEST_F(RealDesignerTest, AnAuthorReachesEveryPageFromTheBarAndFindsTheSavedValue
   std::vector<std::string> links;
   std::string clickNew, clickSave, clickClose, clickOpen, clickPosX;
   step([&](TQVDesigner* d) {
-    TuiNavBar* bar = d->TaskNavBar;
-    for (int g = 0; g < bar->Groups()->Count(); ++g) {
-      TuiNavBarGroupViewInfo* group = bar->GetViewInfo()->FindGroupViewInfo(bar->Groups()->Items(g));
-      ASSERT_NE(group, nullptr);
-      for (int l = 0; l < group->LinkCount(); ++l) {
-        const TRect& r = group->LinkInfos(l)->TextBounds;
-        TPoint p = bar->ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        links.push_back("click " + std::to_string(p.x) + " " + std::to_string(p.y));
-      }
-    }
+    links = linkClicks(d->TaskNavBar, false);
     clickNew = clickOn(d->BtnNew);
     clickSave = clickOn(d->BtnSave);
     clickClose = clickOn(d->BtnClose);
@@ -380,8 +390,7 @@ class AuthorRunTest : public RealDesignerTest, public ::testing::WithParamInterf
                                                           "locale.country = US\nlocale.abbrevLang = ENU\n")};
   }
   // Where the author clicks: the toolbar's buttons, a few fields and the
-  // links of the bar (near their left ends, which the English captions
-  // share with the German ones), from the designer run in-process.
+  // links of the bar, from the designer run in-process.
   struct Places {
     std::string save, close, open, newProject, caption, sizeX, posX, sizeWindow;
     std::vector<std::string> links;
@@ -389,16 +398,7 @@ class AuthorRunTest : public RealDesignerTest, public ::testing::WithParamInterf
   Places places() {
     Places p;
     step([&](TQVDesigner* d) {
-      TuiNavBar* bar = d->TaskNavBar;
-      for (int g = 0; g < bar->Groups()->Count(); ++g) {
-        TuiNavBarGroupViewInfo* group = bar->GetViewInfo()->FindGroupViewInfo(bar->Groups()->Items(g));
-        ASSERT_NE(group, nullptr);
-        for (int l = 0; l < group->LinkCount(); ++l) {
-          const TRect& r = group->LinkInfos(l)->TextBounds;
-          TPoint at = bar->ClientToScreen({r.left + 6, (r.top + r.bottom) / 2});
-          p.links.push_back("click " + std::to_string(at.x) + " " + std::to_string(at.y));
-        }
-      }
+      p.links = linkClicks(d->TaskNavBar, true);
       p.save = clickOn(d->BtnSave);
       p.close = clickOn(d->BtnClose);
       p.open = clickOn(d->BtnOpen);
