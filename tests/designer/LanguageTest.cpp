@@ -100,8 +100,8 @@ TEST_F(LanguageTest, TheEnglishRowsAndBorderStylesKeepTheirWordsInTheFile) {
   choose(HKEY_CURRENT_USER, "ENU");
   installModule("ENU");
   std::filesystem::create_directories(hostPath("project/buttons"));
-  const std::string file =
-      writeProjectFile("autorun.inf", "[quorvel]\r\nstartpage=\r\nborderstyle=dialog\r\nbuttondir=buttons\r\ntoolbar=search,exit\r\n");
+  const std::string file = writeProjectFile(
+      "autorun.inf", "[quorvel]\r\nstartpage=\r\nborderstyle=dialog\r\nbuttondir=buttons\r\ntoolbar=search,exit\r\n");
   std::string rows, border;
   step([&](TQVDesigner* d) {
     rows = d->ToolbarButtonList->Items()->Strings(0) + "," + d->ToolbarButtonList->Items()->Strings(1);

@@ -196,8 +196,10 @@ TEST_P(CancelTest, ACancelledDialogKeepsTheProjectOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CancelTest,
-                         ::testing::Values(CancelCase{"NewAfterYes", false, "Yes"}, CancelCase{"NewAfterNo", false, "No"},
-                                           CancelCase{"OpenAfterYes", true, "Yes"}, CancelCase{"OpenAfterNo", true, "No"}),
+                         ::testing::Values(CancelCase{"NewAfterYes", false, "Yes"},
+                                           CancelCase{"NewAfterNo", false, "No"},
+                                           CancelCase{"OpenAfterYes", true, "Yes"},
+                                           CancelCase{"OpenAfterNo", true, "No"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, SwitchingPagesSelectsThePageWithoutMarkingTheProjectModified) {

@@ -386,8 +386,9 @@ class AuthorRunTest : public RealDesignerTest, public ::testing::WithParamInterf
     machine.SetRootKey(HKEY_LOCAL_MACHINE);
     EXPECT_TRUE(machine.OpenKey("Software\\Borland\\Locales", true));
     machine.WriteString(program, "ENU");
-    return {"QV_PROFILE=" + writeFile("english.profile", "locale.langid = 1033\nlocale.lcid = 1033\n"
-                                                          "locale.country = US\nlocale.abbrevLang = ENU\n")};
+    return {"QV_PROFILE=" + writeFile("english.profile",
+                                      "locale.langid = 1033\nlocale.lcid = 1033\n"
+                                      "locale.country = US\nlocale.abbrevLang = ENU\n")};
   }
   // Where the author clicks: the toolbar's buttons, a few fields and the
   // links of the bar, from the designer run in-process.
@@ -433,24 +434,25 @@ class AuthorRunTest : public RealDesignerTest, public ::testing::WithParamInterf
 // to start) and a percent one stopped with the class library's English
 // conversion message.
 TEST_P(AuthorRunTest, AnEmptiedNumberFieldIsNamedAndNothingIsSaved) {
-  const std::string original = "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
-                               "windowposition=10,20\r\nwindowwidth=50%\r\nwindowheight=50%\r\n";
+  const std::string original =
+      "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
+      "windowposition=10,20\r\nwindowwidth=50%\r\nwindowheight=50%\r\n";
   const std::string file = writeProjectFile("autorun.inf", original);
   const Places p = places();
   const std::vector<std::string> env = languageEnvironment();
   for (const bool width : {true, false}) {
     SCOPED_TRACE(width ? "percent width" : "position X");
     const std::string picture = shot(width ? "empty-width" : "empty-x");
-    Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
-                           {"wait 200", p.links[3], "wait 100", width ? p.sizeX : p.posX, "key End", "key BackSpace",
-                            "key BackSpace", "answer OK", p.save, "wait 200", "screenshot " + picture, "answer No",
-                            "end"},
-                           env);
+    Ended run =
+        runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
+                   {"wait 200", p.links[3], "wait 100", width ? p.sizeX : p.posX, "key End", "key BackSpace",
+                    "key BackSpace", "answer OK", p.save, "wait 200", "screenshot " + picture, "answer No", "end"},
+                   env);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(readFile(file), original);
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              qv::os::ansi(width ? GetParam().emptyPercentWidth : GetParam().emptyPositionX),
-                              saveQuestion()}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{qv::os::ansi(width ? GetParam().emptyPercentWidth : GetParam().emptyPositionX),
+                                        saveQuestion()}));
     EXPECT_TRUE(fs::exists(picture));
   }
 }
@@ -483,15 +485,16 @@ TEST_P(AuthorRunTest, ACancelledOpenOrNewDialogKeepsTheProjectAndItsEdits) {
 // A project saved full screen, reopened and switched back to a window,
 // saves the size the file held, not the new project's 400 x 300.
 TEST_P(AuthorRunTest, TheStoredWindowSizeSurvivesAFullScreenRoundTrip) {
-  const std::string file = writeProjectFile(
-      "autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\nfullscreen=1\r\n"
-                     "windowwidth=640\r\nwindowheight=480\r\n");
+  const std::string file =
+      writeProjectFile("autorun.inf",
+                       "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\nfullscreen=1\r\n"
+                       "windowwidth=640\r\nwindowheight=480\r\n");
   const Places p = places();
   const std::string picture = shot("window-again");
-  Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
-                         {"wait 200", p.links[3], "wait 100", p.sizeWindow, p.save, "wait 200",
-                          "screenshot " + picture, "end"},
-                         languageEnvironment());
+  Ended run =
+      runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
+                 {"wait 200", p.links[3], "wait 100", p.sizeWindow, p.save, "wait 200", "screenshot " + picture, "end"},
+                 languageEnvironment());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(sectionLines(file, "quorvel"),
@@ -503,8 +506,9 @@ TEST_P(AuthorRunTest, TheStoredWindowSizeSurvivesAFullScreenRoundTrip) {
 // back, as closing one opened from the toolbar does. The screenshots show
 // the border style and the toolbar rows in the designer's language.
 TEST_P(AuthorRunTest, ClosingAProjectFromTheCommandLineShowsTheWelcomePage) {
-  writeProjectFile("autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
-                                  "borderstyle=dialog\r\nbuttondir=buttons\r\ntoolbar=search,exit\r\n");
+  writeProjectFile("autorun.inf",
+                   "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
+                   "borderstyle=dialog\r\nbuttondir=buttons\r\ntoolbar=search,exit\r\n");
   fs::create_directories(hostPath("project/buttons"));
   const Places p = places();
   const std::string general = shot("general-page"), toolbar = shot("toolbar-page"), welcome = shot("welcome");
@@ -521,9 +525,11 @@ TEST_P(AuthorRunTest, ClosingAProjectFromTheCommandLineShowsTheWelcomePage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, AuthorRunTest,
-    ::testing::Values(Language{"German", false, u8"Das Feld \"Fenstergröße: Breite\" ist leer. Bitte geben Sie eine ganze Zahl ein.",
+    ::testing::Values(Language{"German", false,
+                               u8"Das Feld \"Fenstergröße: Breite\" ist leer. Bitte geben Sie eine ganze Zahl ein.",
                                u8"Das Feld \"Fensterposition: X\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
-                      Language{"English", true, u8"The field \"Window size: Width\" is empty. Please enter a whole number.",
+                      Language{"English", true,
+                               u8"The field \"Window size: Width\" is empty. Please enter a whole number.",
                                u8"The field \"Window position: X\" is empty. Please enter a whole number."}),
     [](const auto& info) { return std::string(info.param.name); });
 

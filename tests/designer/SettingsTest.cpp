@@ -339,7 +339,8 @@ TEST_F(SettingsTest, FullScreenKeepsTheWindowSizeForAReturnToAWindow) {
     window = snapshot(d);
   });
   launch("\"" + projectPath() + "\"");
-  EXPECT_EQ(afterFullScreen, (std::vector<std::string>{"windowwidth=640", "windowheight=480", "startpage=", "fullscreen=1"}));
+  EXPECT_EQ(afterFullScreen,
+            (std::vector<std::string>{"windowwidth=640", "windowheight=480", "startpage=", "fullscreen=1"}));
   EXPECT_EQ(fullScreen["fullscreen"], "10");
   EXPECT_EQ(fullScreen["windowwidth"], "640 0");
   EXPECT_EQ(fullScreen["windowheight"], "480 0");
@@ -401,12 +402,17 @@ TEST_P(NumberFieldTest, IsNamedAndNothingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, NumberFieldTest,
     ::testing::Values(
-        NumberCase{"EmptyWidth", "SizeX", "", u8"Das Feld \"Fenstergröße: Breite\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
-        NumberCase{"EmptyHeight", "SizeY", "", u8"Das Feld \"Fenstergröße: Höhe\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
-        NumberCase{"HeightNoNumber", "SizeY", "3x",
-                   u8"\"3x\" im Feld \"Fenstergröße: Höhe\" ist keine ganze Zahl. Bitte geben Sie eine ganze Zahl ein."},
-        NumberCase{"EmptyPositionX", "PosX", "", u8"Das Feld \"Fensterposition: X\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
-        NumberCase{"EmptySkinWidth", "SkinW", "", u8"Das Feld \"Browser-Größe: B\" ist leer. Bitte geben Sie eine ganze Zahl ein."}),
+        NumberCase{"EmptyWidth", "SizeX", "",
+                   u8"Das Feld \"Fenstergröße: Breite\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
+        NumberCase{"EmptyHeight", "SizeY", "",
+                   u8"Das Feld \"Fenstergröße: Höhe\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
+        NumberCase{
+            "HeightNoNumber", "SizeY", "3x",
+            u8"\"3x\" im Feld \"Fenstergröße: Höhe\" ist keine ganze Zahl. Bitte geben Sie eine ganze Zahl ein."},
+        NumberCase{"EmptyPositionX", "PosX", "",
+                   u8"Das Feld \"Fensterposition: X\" ist leer. Bitte geben Sie eine ganze Zahl ein."},
+        NumberCase{"EmptySkinWidth", "SkinW", "",
+                   u8"Das Feld \"Browser-Größe: B\" ist leer. Bitte geben Sie eine ganze Zahl ein."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The warning is for a percent size above 100, on either side; 100 itself
