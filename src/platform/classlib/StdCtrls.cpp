@@ -296,6 +296,11 @@ void TCustomEdit::CMTextChanged(TMessage& Message) {
 
 void TCustomEdit::WndProc(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_ENABLE:
+      // The platform's edit redraws its field grey or white at once.
+      inherited::WndProc(Message);
+      Invalidate();
+      return;
     case WM_SETTEXT:
       inherited::WndProc(Message);
       clampSelection();
@@ -940,6 +945,10 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
 
 void TCustomComboBox::WndProc(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_ENABLE:
+      inherited::WndProc(Message);
+      Invalidate();
+      return;
     case CB_GETCOUNT:
       Message.Result = FItems->Count();
       return;

@@ -11,6 +11,7 @@
 #include "platform/classlib/StdCtrls.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/gdi/Gdi.h"
+#include "platform/os/user/Paint.h"
 #include "platform/os/user/User.h"
 
 namespace {
@@ -433,6 +434,36 @@ TEST_F(StdCtrlsTest, ControlsPaintTheirState) {
   EXPECT_EQ(b[b.size() - 1], GetSysColor(COLOR_3DDKSHADOW));
   auto g = paint(group);
   EXPECT_EQ(g[static_cast<std::size_t>(30 * 60)], GetSysColor(COLOR_BTNSHADOW));
+}
+
+// An edit and a combo box redraw when they are disabled or enabled, as the
+// platform's controls do on WM_ENABLE: the field's ground turns grey and
+// white again on the screen, without any other reason to repaint.
+TEST_F(StdCtrlsTest, EditsAndComboBoxesRedrawWhenEnabledOrDisabled) {
+  auto* edit = add<TEdit>(root, {0, 0, 60, 21});
+  auto* combo = add<TComboBox>(root, {0, 30, 60, 21});
+  combo->Items()->SetCommaText("a,b");
+  combo->SetStyle(csDropDownList);
+  root->HandleNeeded();
+  root->SetVisible(true);
+  qv::os::pumpMessages();
+  // A point of the field's ground, inside the frame and away from any text.
+  auto ground = [](TWinControl* c) {
+    HDC dc = GetDC(c->Handle());
+    const COLORREF px = GetPixel(dc, 30, c->Height() - 4);
+    ReleaseDC(c->Handle(), dc);
+    return px;
+  };
+  std::vector<COLORREF> seen{ground(edit), ground(combo)};
+  for (bool enabled : {false, true}) {
+    edit->SetEnabled(enabled);
+    combo->SetEnabled(enabled);
+    qv::os::pumpMessages();
+    seen.push_back(ground(edit));
+    seen.push_back(ground(combo));
+  }
+  const COLORREF white = GetSysColor(COLOR_WINDOW), grey = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(seen, (std::vector<COLORREF>{white, white, grey, grey, white, white}));
 }
 
 }  // namespace
