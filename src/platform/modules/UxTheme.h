@@ -254,7 +254,7 @@ namespace qv::modules {
 
 inline constexpr const char* kDefaultThemeClasses =
     "BUTTON;SCROLLBAR;EXPLORERBAR;TOOLBAR;REBAR;HEADER;TAB;WINDOW;EDIT;COMBOBOX;PROGRESS;TREEVIEW;LISTVIEW;"
-    "STATUS;SPIN;TASKBAND;GLOBALS";
+    "STATUS;SPIN;TOOLTIP;TRACKBAR;TASKBAND;GLOBALS";
 
 // One drawing call as the stand-in saw it, for tests.
 struct ThemeCall {
