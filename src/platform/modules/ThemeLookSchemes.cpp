@@ -53,7 +53,7 @@ Palette blue() {
   p.gripDark = RGB(140, 176, 248);
   p.trackLight = RGB(254, 254, 251);
   p.trackDark = RGB(243, 241, 236);
-  p.trackPressed = RGB(211, 209, 200);
+  p.trackPressed = RGB(190, 187, 174);
 
   p.headerFace = RGB(235, 234, 219);
   p.headerShade1 = RGB(226, 222, 205);
