@@ -31,7 +31,7 @@ Palette blue() {
   p.glyphPressedBottom = RGB(231, 231, 224);
   p.tick = RGB(33, 161, 33);
   p.tickLight = RGB(97, 211, 97);
-  p.groupFrame = RGB(208, 208, 191);
+  p.groupFrame = RGB(172, 168, 153);
   p.groupText = RGB(0, 70, 213);
 
   p.arrowTop = RGB(203, 218, 252);
@@ -123,7 +123,6 @@ Palette olive() {
   p.defaultDark = RGB(177, 203, 128);
   p.glyphBorder = RGB(85, 107, 47);
   p.tick = RGB(33, 161, 33);
-  p.groupFrame = RGB(208, 208, 191);
   p.groupText = RGB(55, 98, 6);
 
   p.arrowTop = RGB(226, 234, 196);
