@@ -35,6 +35,11 @@ COLORREF themeColour(const char16_t* cls, int part, int state, int prop) {
   return c;
 }
 
+COLORREF pixel(const qv::os::gdi::Image& image, int x, int y) {
+  const std::uint32_t p = image.at(x, y);
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
 class ThemedDesignerTest : public qvtest::DesignerTest {
  protected:
   void TearDown() override {
@@ -55,10 +60,6 @@ class ThemedDesignerTest : public qvtest::DesignerTest {
     c->Repaint();
     EXPECT_TRUE(qv::os::windowImage(c->Handle(), image));
     return image;
-  }
-  static COLORREF at(const qv::os::gdi::Image& image, int x, int y) {
-    const std::uint32_t p = image.at(x, y);
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
 };
 
@@ -84,13 +85,9 @@ Seen look(TQVDesigner* d) {
   EXPECT_TRUE(qv::os::windowImage(d->AutorunOpenIconButton->Handle(), button));
   EXPECT_TRUE(qv::os::windowImage(d->AutorunFileEdit->Handle(), edit));
   EXPECT_TRUE(qv::os::windowImage(d->AutoMultiLanguageCB->Handle(), check));
-  auto rgb = [](const qv::os::gdi::Image& i, int x, int y) {
-    const std::uint32_t p = i.at(x, y);
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-  };
-  s.buttonTop = rgb(button, button.width / 2, 0);
-  s.editTop = rgb(edit, edit.width / 2, 0);
-  s.checkFrame = rgb(check, 6, (check.height - 13) / 2);
+  s.buttonTop = pixel(button, button.width / 2, 0);
+  s.editTop = pixel(edit, edit.width / 2, 0);
+  s.checkFrame = pixel(check, 6, (check.height - 13) / 2);
   return s;
 }
 
@@ -172,7 +169,7 @@ TEST_F(ThemedDesignerTest, ItsNavigationBarScrollsWithTheThemesScrollBar) {
   const int mid = (scrollRect.top + scrollRect.bottom) / 2;
   for (int y = scrollRect.top; y < scrollRect.bottom; ++y)
     for (int x = scrollRect.left; x < scrollRect.right; ++x) {
-      const COLORREF c = at(bar, x, y);
+      const COLORREF c = pixel(bar, x, y);
       if (y < scrollRect.top + 17 && c == glyph) ++arrow;
       if (c == grip) ++gripper;
       if (y > mid && c == track) ++trackPixels;
