@@ -51,6 +51,7 @@ struct Palette {
 };
 
 const Palette& palette(Scheme scheme);
+inline const Palette& paletteNamed(const std::string& colorName) { return palette(schemeNamed(colorName)); }
 
 // A colour property the part has not: the library answers
 // E_PROP_ID_UNSUPPORTED for it.

@@ -102,7 +102,7 @@ Theme* live(HTHEME h) {
   return themeHasClass(t->className) ? t : nullptr;
 }
 
-const look::Palette& scheme() { return look::palette(look::schemeNamed(profile().themeColorName)); }
+const look::Palette& scheme() { return look::paletteNamed(profile().themeColorName); }
 
 // State 0 stands for the part's common properties, which look as normal.
 int drawnState(int state) { return state <= 0 ? 1 : state; }
@@ -273,6 +273,7 @@ void registerUxTheme() {
   m.exports = std::move(e);
   m.available = [] { return profile().visualStyles != ModuleProfile::Absent; };
   qv::os::registerStandInModule(std::move(m));
+  installFrameTheme();
 }
 
 namespace {

@@ -281,4 +281,9 @@ std::string themeClassOf(HTHEME theme);
 // version 6 entry points exist).
 void registerUxTheme();
 
+// Lends the theme's look to the frames of top-level windows (captions,
+// caption buttons, borders) while a theme is active and programs allow it
+// (STAP_ALLOW_NONCLIENT); done by registerUxTheme.
+void installFrameTheme();
+
 }  // namespace qv::modules

@@ -14,7 +14,14 @@
 #include "DesktopTest.h"
 #include "platform/desktop/Profile.h"
 #include "platform/modules/UxTheme.h"
+#include "platform/os/gdi/Image.h"
 #include "platform/os/kernel/CodePage.h"
+#include "platform/os/user/Message.h"
+#include "platform/os/user/Metrics.h"
+#include "platform/os/user/Paint.h"
+#include "platform/os/user/Screen.h"
+#include "platform/os/user/SysColors.h"
+#include "platform/os/user/Window.h"
 
 using gditest::Canvas;
 using qv::desktop::ModuleProfile;
@@ -306,3 +313,58 @@ TEST_F(ThemeLook, ImagePartsDrawAtTheirTrueSizeInTheMiddleOfTheRectangle) {
 }
 
 }  // namespace
+
+// --- window frames ------------------------------------------------------------------
+
+namespace {
+
+struct FrameSeen {
+  COLORREF caption, border;
+};
+
+// A top-level window's caption (a few pixels in from its left, halfway
+// down the bar) and its left border, as the screen shows them.
+FrameSeen frameOf() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "FrameProbe";
+  RegisterClass(&wc);  // once a test; later calls find it there
+  HWND w = CreateWindowEx(0, "FrameProbe", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 120, nullptr,
+                          nullptr, nullptr, nullptr);
+  EXPECT_NE(w, nullptr);
+  qv::os::pumpMessages();
+  RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  qv::os::gdi::Image image;
+  EXPECT_TRUE(qv::os::windowImage(w, image));
+  auto at = [&](int x, int y) {
+    const std::uint32_t p = image.at(x, y);
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  };
+  const int frame = GetSystemMetrics(SM_CXFRAME);
+  const FrameSeen seen{at(frame + 40, frame + GetSystemMetrics(SM_CYCAPTION) / 2), at(1, 60)};
+  DestroyWindow(w);
+  return seen;
+}
+
+}  // namespace
+
+TEST_F(ThemeLook, TopLevelFramesTakeTheThemesCaptionWhileItIsActive) {
+  const COLORREF frameFill = color(u"Window", 7, 1, TMT_FILLCOLOR);
+  const FrameSeen themed = frameOf();
+  EXPECT_TRUE(bluish(themed.caption)) << std::hex << themed.caption;
+  EXPECT_NE(themed.caption, GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(themed.border, frameFill);
+
+  // Programs that keep their frames classic, and the classic theme.
+  SetThemeAppProperties(STAP_ALLOW_CONTROLS);
+  const FrameSeen optedOut = frameOf();
+  SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT);
+  qv::modules::ThemeProfile classic;
+  classic.visualStyles = ModuleProfile::Classic;
+  qv::modules::setThemeProfile(classic);
+  const FrameSeen off = frameOf();
+  for (const FrameSeen& s : {optedOut, off}) {
+    EXPECT_NE(s.caption, themed.caption);
+    EXPECT_NE(s.border, frameFill);
+  }
+}
