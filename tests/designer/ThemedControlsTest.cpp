@@ -17,6 +17,7 @@
 #include "platform/modules/UxTheme.h"
 #include "platform/os/gdi/Image.h"
 #include "platform/os/gdi/Png.h"
+#include "platform/os/user/Input.h"
 #include "platform/os/user/Message.h"
 #include "platform/os/user/Screen.h"
 #include "platform/os/user/SysColors.h"
@@ -101,6 +102,26 @@ TEST_F(ThemedDesignerTest, WithVisualStylesItsControlsDrawInTheTheme) {
   EXPECT_EQ(seen.buttonTop, themeColour(u"Button", 1, 1, TMT_BORDERCOLOR));
   EXPECT_EQ(seen.editTop, themeColour(u"Edit", 1, 1, TMT_BORDERCOLOR));
   EXPECT_EQ(seen.checkFrame, themeColour(u"Button", 3, 1, TMT_BORDERCOLOR));
+}
+
+// Tool buttons show nothing at rest and the theme's hot face under the
+// mouse.
+TEST_F(ThemedDesignerTest, ItsToolButtonsLightUpInTheThemeUnderTheMouse) {
+  styles(ModuleProfile::Themed);
+  COLORREF rest = 0, hot = 0;
+  step([&](TQVDesigner* d) {
+    TToolButton* b = d->BtnOpen;
+    // The button's left edge, halfway down.
+    const int x = b->Left(), y = b->Top() + b->Height() / 2;
+    rest = pixel(shot(d->MainToolbar), x, y);
+    qv::os::injectMouse(WM_MOUSEMOVE, d->MainToolbar->ClientToScreen(TPoint{x + b->Width() / 2, y}));
+    qv::os::pumpMessages();
+    hot = pixel(shot(d->MainToolbar), x, y);
+  });
+  launch();
+  styles(ModuleProfile::Themed);
+  EXPECT_EQ(hot, themeColour(u"Toolbar", 1, 2, TMT_BORDERCOLOR));
+  EXPECT_NE(rest, hot);
 }
 
 class UnthemedDesignerTest : public ThemedDesignerTest, public ::testing::WithParamInterface<ModuleProfile> {};
