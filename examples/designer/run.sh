@@ -8,9 +8,12 @@
 # The project and the designer's C: drive are folders of the build, so
 # examples/ stays clean; the screenshot lands in ./designer-shots/ as
 # project-de.png or project-en.png, and the designer's event log is printed.
+# With "themed" after the language the desktop has visual styles on
+# (themed.profile), and the names gain "-themed".
 #
-#   examples/designer/run.sh      in German
-#   examples/designer/run.sh en   in English
+#   examples/designer/run.sh             in German
+#   examples/designer/run.sh en          in English
+#   examples/designer/run.sh de themed   in German, with visual styles
 #
 # QV_BUILD names another build folder (default: build).
 set -eu
@@ -18,13 +21,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${QV_BUILD:-$root/build}" && pwd)
 lang=${1:-de}
+look=${2:-}
 case "$lang" in
   de | en) ;;
-  *) echo "usage: run.sh [de|en]" >&2; exit 2 ;;
+  *) echo "usage: run.sh [de|en] [themed]" >&2; exit 2 ;;
+esac
+case "$look" in
+  "") name=$lang ;;
+  themed) name=$lang-themed ;;
+  *) echo "usage: run.sh [de|en] [themed]" >&2; exit 2 ;;
 esac
 shots=$(pwd)/designer-shots
-stage=$build/designer-$lang
-home=$build/designer-home-$lang
+stage=$build/designer-$name
+home=$build/designer-home-$name
 
 for tool in qvdesigner qvreg; do
   if [ ! -x "$build/bin/$tool" ]; then
@@ -38,11 +47,14 @@ for f in "$root"/examples/disc/*.inf "$root"/examples/disc/*.html "$root"/exampl
          "$root"/examples/disc/*.ico "$root"/examples/disc/*.wav; do
   cp "$f" "$stage/"
 done
-rm -f "$shots/project-$lang.png" "$shots/qvdesigner-$lang.log"
+rm -f "$shots/project-$name.png" "$shots/qvdesigner-$name.log"
 
-profile=
+# One profile file: the language's and the look's lines together.
+profile=$build/designer-$name.profile
+: >"$profile"
+[ "$look" = themed ] && cat "$here/themed.profile" >>"$profile"
 if [ "$lang" = en ]; then
-  profile=$here/english.profile
+  cat "$here/english.profile" >>"$profile"
   # The locale key names the designer by its full path in the platform's
   # form: the host's files lie on drive Z:.
   program="Z:$(readlink -f "$build/bin/qvdesigner" | tr / '\\')"
@@ -51,13 +63,13 @@ fi
 
 cd "$shots"
 status=0
-QV_DRIVER="$here/tour.drv" QV_LOG="$shots/qvdesigner-$lang.log" QV_HOME="$home" QV_PROFILE="$profile" \
+QV_DRIVER="$here/tour.drv" QV_LOG="$shots/qvdesigner-$name.log" QV_HOME="$home" QV_PROFILE="$profile" \
   "$build/bin/qvdesigner" "$stage/autorun.inf" || status=$?
-[ -f project.png ] && mv project.png "project-$lang.png"
+[ -f project.png ] && mv project.png "project-$name.png"
 
 # The log is tab-separated, one event a line, in the designer's 8-bit code page.
-if [ -f "qvdesigner-$lang.log" ]; then
-  iconv -f WINDOWS-1252 -t UTF-8 "qvdesigner-$lang.log" 2>/dev/null || cat "qvdesigner-$lang.log"
+if [ -f "qvdesigner-$name.log" ]; then
+  iconv -f WINDOWS-1252 -t UTF-8 "qvdesigner-$name.log" 2>/dev/null || cat "qvdesigner-$name.log"
 fi
-echo "screenshot: $shots/project-$lang.png"
+echo "screenshot: $shots/project-$name.png"
 exit $status

@@ -8,7 +8,8 @@
 // on a desktop with visual styles, so the views that follow them show it.
 // The views are those that the view units below register; a new view unit
 // joins the list, and the CMake target navbar_views_gallery makes
-// docs/navbar-views.png again.
+// docs/navbar-views.png again. A last bar shows view 10 with more groups
+// than it has room for, so that its themed scroll bar shows.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "common/SavePicture.h"
+#include "platform/os/gdi/Dib.h"
+#include "platform/os/user/Screen.h"
 #include "navbar/uiNavBar.h"
 #include "navbar/uiNavBarBaseViews.h"
 #include "navbar/uiNavBarExplorerViews.h"
@@ -45,11 +48,12 @@ constexpr int kBarWidth = 177;
 constexpr int kBarHeight = 500;
 constexpr int kGap = 16;
 constexpr int kLabelHeight = 36;
-constexpr int kColumns = 7;
+constexpr int kColumns = 8;
+constexpr int kScrollingView = 10;
 
 // One view's bar, hot on its first group's second link, drawn into the
-// gallery at (x, y).
-void drawBar(TCanvas* AGallery, int AView, int X, int Y, TCustomImageList* AImages) {
+// gallery at (x, y); with AMore, three more open groups of four links.
+void drawBar(TCanvas* AGallery, int AView, int X, int Y, TCustomImageList* AImages, bool AMore = false) {
   std::unique_ptr<TForm> form(TForm::CreateNew(nullptr));
   form->SetBorderStyle(bsNone);
   form->SetBounds(0, 0, 400, 600);
@@ -74,6 +78,16 @@ void drawBar(TCanvas* AGallery, int AView, int X, int Y, TCustomImageList* AImag
     }
   }
   groups[1]->SetExpanded(false);
+  for (int g = 0; AMore && g < 3; ++g) {
+    TuiNavBarGroup* group = bar->Groups()->Add();
+    group->SetCaption("More " + std::to_string(g + 1));
+    for (int l = 0; l < 4; ++l) {
+      TuiNavBarItem* item = bar->Items()->Add();
+      item->SetCaption(captions[0][l]);
+      item->SetSmallImageIndex(l % 3);
+      group->AddLink(item);
+    }
+  }
   bar->SetView(AView);
   form->Show();
   qv::os::pumpMessages();
@@ -85,7 +99,17 @@ void drawBar(TCanvas* AGallery, int AView, int X, int Y, TCustomImageList* AImag
       qv::os::pumpMessages();
       bar->Repaint();
     }
-  BitBlt(AGallery->Handle(), X, Y, kBarWidth, kBarHeight, bar->BackBuffer()->Canvas()->Handle(), 0, 0, SRCCOPY);
+  // The bar as the screen shows it, its scroll bar included.
+  qv::os::gdi::Image shot;
+  if (!qv::os::windowImage(bar->Handle(), shot)) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = shot.width;
+  info.bmiHeader.biHeight = -shot.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  SetDIBitsToDevice(AGallery->Handle(), X, Y, static_cast<DWORD>(shot.width), static_cast<DWORD>(shot.height), 0, 0, 0,
+                    static_cast<UINT>(shot.height), shot.pixels.data(), &info, DIB_RGB_COLORS);
 }
 
 // The small images of the links: a coloured square on white.
@@ -126,8 +150,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const int columns = std::min(static_cast<int>(views.size()), kColumns);
-  const int rows = (static_cast<int>(views.size()) + columns - 1) / columns;
+  // Every view, then view 10 again, scrolling.
+  std::vector<std::pair<TuiNavBarPainterFactItem*, bool>> panels;
+  for (TuiNavBarPainterFactItem* v : views) panels.emplace_back(v, false);
+  for (TuiNavBarPainterFactItem* v : views)
+    if (v->ID == kScrollingView) panels.emplace_back(v, true);
+  const int columns = std::min(static_cast<int>(panels.size()), kColumns);
+  const int rows = (static_cast<int>(panels.size()) + columns - 1) / columns;
   TBitmap gallery;
   gallery.SetPixelFormat(pf32bit);
   gallery.SetSize(kGap + columns * (kBarWidth + kGap), rows * (kLabelHeight + kBarHeight + kGap) + kGap / 2);
@@ -137,19 +166,20 @@ int main(int argc, char** argv) {
 
   TCustomImageList images(16, 16);
   makeImages(images);
-  for (size_t i = 0; i < views.size(); ++i) {
+  for (size_t i = 0; i < panels.size(); ++i) {
+    const auto [view, more] = panels[i];
     const int column = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
     const int x = kGap + column * (kBarWidth + kGap), y = kGap / 2 + row * (kLabelHeight + kBarHeight + kGap);
     canvas->Brush()->SetStyle(bsClear);
     canvas->Font()->SetStyle(TFontStyles{fsBold});
-    canvas->TextOut(x, y + 2, "View " + std::to_string(views[i]->ID));
+    canvas->TextOut(x, y + 2, "View " + std::to_string(view->ID) + (more ? ", scrolled" : ""));
     canvas->Font()->SetStyle(TFontStyles{});
-    canvas->TextOut(x, y + 17, views[i]->Name);
+    canvas->TextOut(x, y + 17, view->Name);
     canvas->Brush()->SetStyle(bsSolid);
     // A frame, so that a bar as white as the page keeps its edges.
     canvas->Brush()->SetColor(static_cast<TColor>(RGB(160, 160, 160)));
     canvas->FrameRect(TRect{x - 1, y + kLabelHeight - 1, x + kBarWidth + 1, y + kLabelHeight + kBarHeight + 1});
-    drawBar(canvas, views[i]->ID, x, y + kLabelHeight, &images);
+    drawBar(canvas, view->ID, x, y + kLabelHeight, &images, more);
   }
 
   const bool saved = qvexamples::savePicture(gallery, argv[1]);

@@ -4,6 +4,7 @@
 // size grip, as pixels of small memory bitmaps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "lookandfeel/lkGraphics.h"
 #include "lookandfeel/uiOffice11.h"
 #include "lookandfeel/uiThemeManager.h"
+#include "lookandfeel/uiUxTheme.h"
 #include "platform/desktop/Profile.h"
 #include "platform/modules/UxTheme.h"
 #include "platform/os/gdi/Brush.h"
@@ -607,3 +609,35 @@ INSTANTIATE_TEST_SUITE_P(Colours, Office11Grip,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The Office 2003 colours follow the scheme the theme reports, and the theme
+// draws in that same scheme: the thumb of a scroll bar is blue, olive or
+// silver with the Office 2003 scheme.
+TEST_F(Office11, TheOffice2003SchemeIsTheOneTheThemeDraws) {
+  start({ModuleProfile::Themed, "Luna.msstyles", "NormalColor"});
+  struct Case {
+    const char* color;
+    BYTE scheme;
+    bool (*looks)(COLORREF);
+  } cases[] = {
+      {"NormalColor", xpcsBlue, [](COLORREF c) { return GetBValue(c) > GetRValue(c) + 20; }},
+      {"HomeStead", xpcsOlive, [](COLORREF c) { return GetGValue(c) > GetBValue(c) + 20; }},
+      {"Metallic", xpcsSilver,
+       [](COLORREF c) { return std::abs(GetRValue(c) - GetGValue(c)) < 12 && GetBValue(c) - GetRValue(c) < 40; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.color);
+    switchTheme(ModuleProfile::Themed, c.color);
+    EXPECT_EQ(Office11SchemeIndex(), c.scheme);
+    HTHEME theme = uiUxTheme::OpenThemeData(nullptr, u"Scrollbar");
+    ASSERT_NE(theme, nullptr);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(17, 30);
+    const RECT r{0, 0, 17, 30};
+    uiUxTheme::DrawThemeBackground(theme, b.Canvas()->Handle(), 3, 1, &r, nullptr);
+    uiUxTheme::CloseThemeData(theme);
+    const COLORREF middle = GetPixel(b.Canvas()->Handle(), 8, 5);
+    EXPECT_TRUE(c.looks(middle)) << std::hex << middle;
+  }
+}

@@ -481,8 +481,8 @@ TEST_F(Painters, WithVisualStylesTheScrollBarIsDrawnFromTheThemesParts) {
       p->DrawScrollBarPart(s.get(), r.horizontal, TRect{0, 0, 17, 17}, r.area, r.state);
       EXPECT_EQ(describe(recordedCalls()), r.calls);
     }
-  // The thumb is never shorter than the gripper's true size and four.
-  EXPECT_EQ(native()->ScrollBarMinimalThumbSize(true), 17 + 4);
+  // The thumb is never shorter than the gripper's true size (eight) and four.
+  EXPECT_EQ(native()->ScrollBarMinimalThumbSize(true), 8 + 4);
 }
 
 TEST_F(Painters, WithVisualStylesPaintersStatesMapToTheThemesStates) {

@@ -371,14 +371,16 @@ TEST_F(XPViews, View11TakesItsColoursFromTheExplorerBarTheme) {
     EXPECT_EQ(gi->GetBackgroundAlphaBlending2(), 255);
     EXPECT_EQ(gi->GetBackgroundGradientMode(), gmHorizontal);
     const int head = g == 0 ? 12 : 8;
-    EXPECT_EQ(gi->GetCaptionBackColor(), themeColour(head, 0, 3802));
-    EXPECT_EQ(gi->GetCaptionBackColor2(), themeColour(head, 0, 3802));
+    // The heads shade across, from the theme's first gradient colour to its
+    // second, as the theme has no single fill for them.
+    EXPECT_EQ(gi->GetCaptionBackColor(), themeColour(head, 0, 3810));
+    EXPECT_EQ(gi->GetCaptionBackColor2(), themeColour(head, 0, 3811));
     EXPECT_EQ(gi->GetCaptionAlphaBlending(), 255);
     EXPECT_EQ(gi->GetCaptionAlphaBlending2(), 255);
     EXPECT_EQ(gi->GetCaptionGradientMode(), gmHorizontal);
     EXPECT_EQ(gi->GetBorderColor(), kWhite) << "the task pane's border";
   }
-  EXPECT_NE(themeColour(12, 0, 3802), themeColour(8, 0, 3802));
+  EXPECT_NE(themeColour(12, 0, 3810), themeColour(8, 0, 3810));
   // The theme's larger sign.
   EXPECT_EQ(v->GroupCaptionSignSize(), 22);
   EXPECT_EQ(groupInfo(0)->HeaderSignBounds.right - groupInfo(0)->HeaderSignBounds.left, 22);
@@ -388,7 +390,7 @@ TEST_F(XPViews, View11TakesItsColoursFromTheExplorerBarTheme) {
   makeBar(nbXPExplorerBarView);
   ASSERT_FALSE(IsShellStyleLoaded());
   EXPECT_EQ(groupInfo(0)->GetBorderColor(), themeColour(5, 0, 3801));
-  EXPECT_EQ(groupInfo(0)->GetCaptionBackColor(), themeColour(8, 0, 3802));
+  EXPECT_EQ(groupInfo(0)->GetCaptionBackColor(), themeColour(8, 0, 3810));
 }
 
 // Styled: the task pane's fonts and colours; a hot caption keeps its font
@@ -470,7 +472,7 @@ TEST_F(XPViews, View11FollowsASwitchOfVisualStyle) {
   settle();
   EXPECT_FALSE(IsShellStyleLoaded());
   EXPECT_EQ(XPExplorerBarStyleRefCount(), 1);
-  EXPECT_EQ(groupInfo(2)->GetCaptionBackColor(), themeColour(8, 0, 3802));
+  EXPECT_EQ(groupInfo(2)->GetCaptionBackColor(), themeColour(8, 0, 3810));
   EXPECT_EQ(groupInfo(2)->GetCaptionFontColor(), clBtnText);
   EXPECT_EQ(groupInfo(2)->GetBorderColor(), themeColour(5, 0, 3801));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classlib/SysUtils.h"
+#include "platform/classlib/Themes.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/User.h"
 
@@ -203,7 +204,7 @@ void TToolButton::Paint() {
     c->FillRect(r);
   }
   if (isSeparator()) {
-    if (FStyle == tbsDivider || flat) {
+    if ((FStyle == tbsDivider || flat) && !qv::classlib::DrawThemedToolButton(dc, r, false, false, false, true, true)) {
       RECT line{FWidth / 2 - 1, 0, FWidth / 2 + 1, FHeight};
       DrawEdge(dc, &line, EDGE_ETCHED, BF_LEFT);
     }
@@ -213,7 +214,9 @@ void TToolButton::Paint() {
   TRect face = r;
   if (FStyle == tbsDropDown) face.right -= kDropDownWidth;
   bool enabled = Enabled();
-  if (down) {
+  if (qv::classlib::DrawThemedToolButton(dc, face, FMouseInControl, FPressed, FDown, enabled, false)) {
+    // The theme's face, or none at rest.
+  } else if (down) {
     RECT e = face;
     DrawEdge(dc, &e, flat ? BDR_SUNKENOUTER : EDGE_SUNKEN, BF_RECT);
   } else if (!flat || (FMouseInControl && enabled)) {

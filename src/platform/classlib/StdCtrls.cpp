@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/classlib/Themes.h"
 #include "platform/classlib/TypInfo.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/kernel/CodePage.h"
@@ -54,7 +55,8 @@ void paintMarkAndCaption(TCustomControl* C, HDC DC, UINT MarkState, TAlignment A
   TRect mark = left ? TRect{0, top, kMarkSize, top + kMarkSize}
                     : TRect{client.right - kMarkSize, top, client.right, top + kMarkSize};
   if (!Enabled) MarkState |= DFCS_INACTIVE;
-  DrawFrameControl(DC, &mark, DFC_BUTTON, MarkState);
+  if (!qv::classlib::DrawThemedFrameControl(DC, mark, DFC_BUTTON, MarkState))
+    DrawFrameControl(DC, &mark, DFC_BUTTON, MarkState);
   TRect text = left ? TRect{kMarkSize + 4, 0, client.right, client.bottom}
                     : TRect{0, 0, client.right - kMarkSize - 4, client.bottom};
   prepareText(DC, Font, Enabled);
@@ -441,7 +443,7 @@ void TCustomEdit::WMLButtonDown(TWMMouse& Message) {
 void TCustomEdit::Paint() {
   HDC dc = Canvas()->Handle();
   TRect r = ClientRect();
-  DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (!qv::classlib::DrawThemedFieldBorder(dc, r, Enabled())) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   if (Enabled() && !FReadOnly)
     fill(dc, r, FColor);
   else
@@ -576,12 +578,16 @@ void TButton::Paint() {
   HDC dc = Canvas()->Handle();
   TRect r = ClientRect();
   bool framed = FDefault || Focused();
-  if (framed) {
-    HBRUSH b = GetSysColorBrush(COLOR_WINDOWFRAME);
-    FrameRect(dc, &r, b);
-    InflateRect(&r, -1, -1);
+  if (qv::classlib::DrawThemedPushButton(dc, r, FPressed, framed, Enabled(), false)) {
+    // The themed face has no black frame.
+  } else {
+    if (framed) {
+      HBRUSH b = GetSysColorBrush(COLOR_WINDOWFRAME);
+      FrameRect(dc, &r, b);
+      InflateRect(&r, -1, -1);
+    }
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (FPressed ? DFCS_PUSHED : 0u));
   }
-  DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (FPressed ? DFCS_PUSHED : 0u));
   TRect tr = r;
   if (FPressed) OffsetRect(&tr, 1, 1);
   paintCaption(tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -759,7 +765,7 @@ void TCustomGroupBox::Paint() {
   fill(dc, client, FColor);
   int h = qv::classlib::measureText(FFont, "0").cy;
   TRect frame{0, h / 2, client.right, client.bottom};
-  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  if (!qv::classlib::DrawThemedGroupFrame(dc, frame, Enabled())) DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   std::string text = Caption();
   if (text.empty()) return;
   SIZE s = qv::classlib::measureText(FFont, text);
@@ -1056,13 +1062,15 @@ void TCustomComboBox::DrawItem(HDC DC, int Index, TRect R, bool Selected) {
 void TCustomComboBox::Paint() {
   HDC dc = Canvas()->Handle();
   TRect r = ClientRect();
-  DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (!qv::classlib::DrawThemedFieldBorder(dc, r, Enabled())) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   if (Enabled())
     fill(dc, r, FColor);
   else
     fillSys(dc, r, COLOR_BTNFACE);
   TRect button{r.right - kComboButton, r.top, r.right, r.bottom};
-  DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (DroppedDown() ? DFCS_PUSHED : 0u));
+  const UINT buttonState = DFCS_SCROLLCOMBOBOX | (DroppedDown() ? DFCS_PUSHED : 0u) | (Enabled() ? 0u : DFCS_INACTIVE);
+  if (!qv::classlib::DrawThemedFrameControl(dc, button, DFC_SCROLL, buttonState))
+    DrawFrameControl(dc, &button, DFC_SCROLL, buttonState & ~DFCS_INACTIVE);
   TRect field{r.left + 1, r.top + 1, button.left - 1, r.bottom - 1};
   if (FStyle == csDropDownList) {
     DrawItem(dc, FItemIndex, field, Focused() && !DroppedDown());
@@ -1270,7 +1278,7 @@ void TCustomListBox::DrawItem(HDC DC, int Index, TRect R) {
 void TCustomListBox::Paint() {
   HDC dc = Canvas()->Handle();
   TRect r = ClientRect();
-  DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  if (!qv::classlib::DrawThemedFieldBorder(dc, r, Enabled())) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   fill(dc, r, FColor);
   int saved = SaveDC(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);

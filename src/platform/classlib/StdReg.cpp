@@ -13,6 +13,7 @@
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/classlib/XPMan.h"
 
 namespace qv::classlib {
 
@@ -32,7 +33,7 @@ void RegisterStandardClasses() {
       // Components without a window.
       TTimer::StaticClass(), TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
       TOpenDialog::StaticClass(), TSaveDialog::StaticClass(), TImageList::StaticClass(),
-      TActionList::StaticClass(), TAction::StaticClass(),
+      TActionList::StaticClass(), TAction::StaticClass(), TXPManifest::StaticClass(),
       // Graphics, named by picture data.
       TBitmap::StaticClass(), TIcon::StaticClass(), TMetafile::StaticClass(), TJPEGImage::StaticClass(),
   };

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/desktop/Recorder.h"
+#include "platform/modules/ThemeLook.h"
 #include "platform/os/gdi/Bitmap.h"
 #include "platform/os/gdi/Blit.h"
 #include "platform/os/gdi/Brush.h"
@@ -101,72 +102,29 @@ Theme* live(HTHEME h) {
   return themeHasClass(t->className) ? t : nullptr;
 }
 
-std::uint32_t fnv1a(const std::string& s) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 16777619u;
-  }
-  return h;
+const look::Palette& scheme() { return look::paletteNamed(profile().themeColorName); }
+
+// State 0 stands for the part's common properties, which look as normal.
+int drawnState(int state) { return state <= 0 ? 1 : state; }
+
+look::PartColors colorsOf(const std::string& cls, int part, int state) {
+  return look::part(cls, part).colors(drawnState(state), scheme());
 }
 
-std::uint32_t keyOf(const std::string& cls, int part, int state) {
-  return fnv1a(cls + "/" + std::to_string(part) + "/" + std::to_string(state));
-}
-
-COLORREF fillColor(const std::string& cls, int part, int state) {
-  const std::uint32_t k = keyOf(cls, part, state);
-  return RGB(static_cast<BYTE>(128 + (k & 127)), static_cast<BYTE>(128 + ((k >> 8) & 127)),
-             static_cast<BYTE>(128 + ((k >> 16) & 127)));
-}
-COLORREF gradientEnd(const std::string& cls, int part, int state) {
-  const COLORREF f = fillColor(cls, part, state);
-  return RGB(static_cast<BYTE>(GetRValue(f) - 64), static_cast<BYTE>(GetGValue(f) - 64),
-             static_cast<BYTE>(GetBValue(f) - 64));
-}
-COLORREF borderColor(const std::string& cls, int part, int state) {
-  const std::uint32_t k = keyOf(cls, part, state);
-  return RGB(static_cast<BYTE>((k >> 24) & 63), static_cast<BYTE>((k >> 18) & 63), static_cast<BYTE>((k >> 12) & 63));
-}
-
-// Parts drawn as fixed-size images: check boxes and radio buttons, the
-// tree's expand glyph, scroll-bar arrows and thumbs' grippers, the
-// explorer bar's header buttons.
+// Parts drawn as fixed-size images (check boxes, radio buttons, arrows,
+// grippers, the tree's and the explorer bar's buttons) have a true size;
+// the others take the rectangle's.
 std::optional<SIZE> fixedSize(const std::string& cls, int part) {
-  if (cls == "BUTTON" && (part == 2 || part == 3)) return SIZE{13, 13};
-  if (cls == "TREEVIEW" && part == 2) return SIZE{9, 9};
-  if (cls == "SCROLLBAR" && (part == 1 || part == 8 || part == 9)) return SIZE{17, 17};
-  if (cls == "EXPLORERBAR" && part >= 2 && part <= 4) return SIZE{16, 16};
-  // The group headers' collapse and expand buttons, as big as the shell
-  // style module's sign bitmaps.
-  if (cls == "EXPLORERBAR" && (part == 6 || part == 7 || part == 10 || part == 11)) return SIZE{22, 22};
-  return std::nullopt;
+  const SIZE s = look::part(cls, part).size;
+  if (s.cx == 0 && s.cy == 0) return std::nullopt;
+  return s;
 }
 
-// Push buttons keep 3 pixels of content margin, everything else its border.
-MARGINS contentMargins(const std::string& cls, int part) {
-  if (cls == "BUTTON" && part == 1) return {3, 3, 3, 3};
-  if (cls == "EDIT" || cls == "COMBOBOX") return {2, 2, 2, 2};
-  return {1, 1, 1, 1};
-}
+MARGINS contentMargins(const std::string& cls, int part) { return look::part(cls, part).content; }
 
 // Rounded push buttons, radio buttons and the explorer bar's group headers
 // let the parent show through their corners.
-bool partiallyTransparent(const std::string& cls, int part) {
-  return (cls == "BUTTON" && (part == 1 || part == 2)) || (cls == "EXPLORERBAR" && (part == 8 || part == 12));
-}
-
-int partCount(const std::string& cls) {
-  static const std::map<std::string, int> counts = {
-      {"BUTTON", 5},   {"SCROLLBAR", 10}, {"EXPLORERBAR", 12}, {"TOOLBAR", 7},   {"REBAR", 6},
-      {"HEADER", 3},   {"TAB", 10},       {"WINDOW", 38},      {"EDIT", 1},      {"COMBOBOX", 1},
-      {"PROGRESS", 4}, {"TREEVIEW", 3},   {"LISTVIEW", 5},     {"STATUS", 3},    {"SPIN", 4},
-      {"TASKBAND", 3}, {"GLOBALS", 1},    {"PAGE", 4},         {"TOOLTIP", 4},   {"TRACKBAR", 9},
-      {"MENU", 5},     {"CLOCK", 1},      {"STARTPANEL", 13},  {"TASKBAR", 8},   {"TRAYNOTIFY", 2},
-      {"LISTBOX", 1}};
-  auto it = counts.find(cls);
-  return it == counts.end() ? 8 : it->second;
-}
+bool partiallyTransparent(const std::string& cls, int part) { return look::part(cls, part).rounded; }
 
 void record(const std::string& fn, const Theme* t, int part, int state, const RECT* r, std::string text = {}) {
   ThemeCall c;
@@ -183,9 +141,9 @@ bool emptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 void drawBackground(HDC dc, const Theme& t, int part, int state, const RECT& given, const RECT* clip, bool omitBorder,
                     bool omitContent) {
-  // Coordinates beyond 2^30 are taken as 2^30, so that the border's
-  // arithmetic cannot overflow; no device is that large.
-  static constexpr LONG kLimit = 1 << 30;
+  // Coordinates beyond 2^29 are taken as 2^29, so that a part's
+  // width and height cannot overflow; no device is that large.
+  static constexpr LONG kLimit = 1 << 29;
   auto lim = [](LONG v) { return std::clamp<LONG>(v, -kLimit, kLimit); };
   const RECT r{lim(given.left), lim(given.top), lim(given.right), lim(given.bottom)};
   const int saved = SaveDC(dc);
@@ -196,31 +154,10 @@ void drawBackground(HDC dc, const Theme& t, int part, int state, const RECT& giv
     ExcludeClipRect(dc, r.left, r.bottom - 1, r.left + 1, r.bottom);
     ExcludeClipRect(dc, r.right - 1, r.bottom - 1, r.right, r.bottom);
   }
-  const COLORREF top = fillColor(t.className, part, state);
-  const COLORREF bottom = gradientEnd(t.className, part, state);
-  const long long h = static_cast<long long>(r.bottom) - r.top;
-  // Only the rows the DC can show are filled, however tall the rectangle.
-  RECT box{0, 0, 0, 0};
-  GetClipBox(dc, &box);
-  const int firstRow = std::max<LONG>(r.top + 1, box.top), endRow = std::min<LONG>(r.bottom - 1, box.bottom);
-  if (!omitContent) {
-    for (int y = firstRow; y < endRow; ++y) {
-      // Row 1 has the fill colour, the last row inside the border the end.
-      const long long span = std::max(1LL, static_cast<long long>(h) - 3);
-      const long long i = static_cast<long long>(y) - r.top - 1;
-      auto mix = [&](BYTE a, BYTE b) { return static_cast<BYTE>(a + (static_cast<long long>(b) - a) * i / span); };
-      const COLORREF c = RGB(mix(GetRValue(top), GetRValue(bottom)), mix(GetGValue(top), GetGValue(bottom)),
-                             mix(GetBValue(top), GetBValue(bottom)));
-      qv::os::gdi::fillSolid(dc, r.left + 1, y, r.right - 1, y + 1, c);
-    }
-  }
-  if (!omitBorder) {
-    const COLORREF b = borderColor(t.className, part, state);
-    qv::os::gdi::fillSolid(dc, r.left, r.top, r.right, r.top + 1, b);
-    qv::os::gdi::fillSolid(dc, r.left, r.bottom - 1, r.right, r.bottom, b);
-    qv::os::gdi::fillSolid(dc, r.left, r.top, r.left + 1, r.bottom, b);
-    qv::os::gdi::fillSolid(dc, r.right - 1, r.top, r.right, r.bottom, b);
-  }
+  // Without its border or its content the part is drawn whole and clipped.
+  if (omitBorder) IntersectClipRect(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+  if (omitContent) ExcludeClipRect(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+  look::part(t.className, part).draw(dc, r, drawnState(state), scheme());
   RestoreDC(dc, saved);
 }
 
@@ -336,6 +273,7 @@ void registerUxTheme() {
   m.exports = std::move(e);
   m.available = [] { return profile().visualStyles != ModuleProfile::Absent; };
   qv::os::registerStandInModule(std::move(m));
+  installFrameTheme();
 }
 
 namespace {
@@ -427,7 +365,8 @@ HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, i
   record("DrawThemeText", t, part, state, rect, ansi);
   const int saved = SaveDC(dc);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, (textFlags2 & DTT_GRAYED) ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
+  const COLORREF own = colorsOf(t->className, part, state).text;
+  SetTextColor(dc, (textFlags2 & DTT_GRAYED) ? GetSysColor(COLOR_GRAYTEXT) : own == look::kNoColor ? RGB(0, 0, 0) : own);
   RECT r = *rect;
   DrawText(dc, ansi.c_str(), static_cast<int>(ansi.size()), &r, textFlags & ~DT_CALCRECT);
   RestoreDC(dc, saved);
@@ -582,32 +521,38 @@ HRESULT GetThemeColor(HTHEME theme, int part, int state, int prop, COLORREF* col
   Theme* t = live(theme);
   if (!t) return E_HANDLE;
   if (!color) return E_INVALIDARG;
-  const std::string& c = t->className;
+  const look::PartColors c = colorsOf(t->className, part, state);
+  COLORREF value = look::kNoColor;
   switch (prop) {
     case TMT_COLOR:
     case TMT_FILLCOLOR:
-    case TMT_GRADIENTCOLOR1:
     case TMT_EDGEFILLCOLOR:
-      *color = fillColor(c, part, state);
-      return S_OK;
+      value = c.fill;
+      break;
+    case TMT_GRADIENTCOLOR1:
+      value = c.gradient1;
+      break;
     case TMT_GRADIENTCOLOR2:
     case TMT_EDGESHADOWCOLOR:
-      *color = gradientEnd(c, part, state);
-      return S_OK;
+      value = c.gradient2;
+      break;
     case TMT_BORDERCOLOR:
     case TMT_EDGEDKSHADOWCOLOR:
-      *color = borderColor(c, part, state);
-      return S_OK;
+      value = c.border;
+      break;
     case TMT_TEXTCOLOR:
-      *color = RGB(0, 0, 0);
-      return S_OK;
+      value = c.text;
+      break;
     case TMT_EDGELIGHTCOLOR:
     case TMT_EDGEHIGHLIGHTCOLOR:
-      *color = RGB(255, 255, 255);
-      return S_OK;
+      value = RGB(255, 255, 255);
+      break;
     default:
-      return E_PROP_ID_UNSUPPORTED;
+      break;
   }
+  if (value == look::kNoColor) return E_PROP_ID_UNSUPPORTED;
+  *color = value;
+  return S_OK;
 }
 
 HRESULT GetThemeInt(HTHEME theme, int part, int, int prop, int* value) {
@@ -756,7 +701,7 @@ HRESULT GetThemeSysString(HTHEME theme, int, LPWSTR buffer, int size) {
 
 BOOL IsThemePartDefined(HTHEME theme, int part, int) {
   Theme* t = live(theme);
-  return t && part >= 1 && part <= partCount(t->className) ? TRUE : FALSE;
+  return t && part >= 1 && part <= look::partCount(t->className) ? TRUE : FALSE;
 }
 
 BOOL IsThemeBackgroundPartiallyTransparent(HTHEME theme, int part, int) {

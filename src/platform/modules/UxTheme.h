@@ -4,26 +4,19 @@
 // OpenThemeData gives NULL), or a theme offering a configurable list of
 // classes (Themed; profile().themeClasses, default kDefaultThemeClasses).
 //
-// The theme is a fixed function of class, part and state, so tests know
-// every pixel and every answer (see UxTheme.cpp for the table):
-// - colours: k = FNV-1a 32 of "CLASS/part/state" (class upper-cased);
-//   fill (TMT_FILLCOLOR, TMT_GRADIENTCOLOR1, 204) RGB(128 + k & 127,
-//   128 + k>>8 & 127, 128 + k>>16 & 127); gradient end (TMT_GRADIENTCOLOR2)
-//   the fill less 64 per channel; border (TMT_BORDERCOLOR) RGB(k>>24 & 63,
-//   k>>18 & 63, k>>12 & 63); text (TMT_TEXTCOLOR) black.
-// - backgrounds: a vertical gradient from fill to gradient end over the
-//   rectangle's rows inside a 1-pixel border; parts with rounded corners
-//   (partially transparent) leave their four corner pixels untouched.
-// - part sizes (TS_TRUE): BUTTON 2, 3 13 x 13; TREEVIEW 2 9 x 9; SCROLLBAR
-//   1, 8, 9 17 x 17; EXPLORERBAR 2 to 4 16 x 16 and 6, 7, 10, 11 22 x 22;
-//   every other part 16 x 16. TS_MIN is TS_TRUE for those fixed parts and
-//   2 x 2 (the border) for the others; TS_DRAW cuts fixed parts to the
-//   rectangle and gives the others the rectangle's size.
-// - content margins (TMT_CONTENTMARGINS, content rectangle and extent):
-//   BUTTON 1 3 pixels, EDIT and COMBOBOX 2, everything else 1 (the border);
-//   TMT_SIZINGMARGINS 1, TMT_CAPTIONMARGINS 0.
+// The theme is drawn by our own code in the look of the platform's default
+// visual style (see ThemeLook.h): each class and part has a row with its
+// drawing function, its colours in each state (TMT_FILLCOLOR,
+// TMT_GRADIENTCOLOR1 and 2, TMT_BORDERCOLOR, TMT_TEXTCOLOR; a colour the
+// part has not is E_PROP_ID_UNSUPPORTED), its true size (image parts: check
+// boxes and radio buttons 13 x 13, scroll arrows 17 x 17, grippers 8 x 8,
+// the tree's glyph 9 x 9, the explorer bar's header buttons 16 x 16 and
+// group buttons 22 x 22; every other part is sized to its rectangle, 16 x 16
+// true and 2 x 2 least) and its content margins. The colour scheme is the
+// one GetCurrentThemeName reports ("NormalColor", "HomeStead", "Metallic").
 // - rounded parts (partially transparent, TMT_TRANSPARENT, corner pixels
-//   outside the background region): BUTTON 1, 2 and EXPLORERBAR 8, 12.
+//   outside the background region and left to the parent): BUTTON 1, 2 and
+//   EXPLORERBAR 8, 12.
 // - other values: TMT_BORDERSIZE and TMT_IMAGECOUNT 1, TMT_ROUNDCORNER*
 //   1 for rounded parts else 0, TMT_BGTYPE BT_BORDERFILL, TMT_FILLTYPE
 //   FT_VERTGRADIENT, TMT_FONT Tahoma -11 (bold for EXPLORERBAR), system
@@ -254,7 +247,7 @@ namespace qv::modules {
 
 inline constexpr const char* kDefaultThemeClasses =
     "BUTTON;SCROLLBAR;EXPLORERBAR;TOOLBAR;REBAR;HEADER;TAB;WINDOW;EDIT;COMBOBOX;PROGRESS;TREEVIEW;LISTVIEW;"
-    "STATUS;SPIN;TASKBAND;GLOBALS";
+    "STATUS;SPIN;TOOLTIP;TRACKBAR;TASKBAND;GLOBALS";
 
 // One drawing call as the stand-in saw it, for tests.
 struct ThemeCall {
@@ -287,5 +280,10 @@ std::string themeClassOf(HTHEME theme);
 // again after changing the profile's OS version, which decides whether the
 // version 6 entry points exist).
 void registerUxTheme();
+
+// Lends the theme's look to the frames of top-level windows (captions,
+// caption buttons, borders) while a theme is active and programs allow it
+// (STAP_ALLOW_NONCLIENT); done by registerUxTheme.
+void installFrameTheme();
 
 }  // namespace qv::modules

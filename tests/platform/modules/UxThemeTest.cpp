@@ -114,46 +114,47 @@ TEST_F(UxTheme, DrawThemeBackgroundFillsAGradientInsideABorderAndRecordsTheCall)
   themed();
   HTHEME t = OpenThemeData(nullptr, u"Tab");
   ASSERT_NE(t, nullptr);
-  COLORREF fill = 0, end = 0, border = 0;
-  ASSERT_EQ(GetThemeColor(t, 2, 3, TMT_FILLCOLOR, &fill), S_OK);
-  ASSERT_EQ(GetThemeColor(t, 2, 3, TMT_GRADIENTCOLOR2, &end), S_OK);
-  ASSERT_EQ(GetThemeColor(t, 2, 3, TMT_BORDERCOLOR, &border), S_OK);
-  ASSERT_NE(fill, end);
+  // The tab control's pane: a frame around a vertical gradient.
+  COLORREF top = 0, end = 0, border = 0;
+  ASSERT_EQ(GetThemeColor(t, 9, 1, TMT_GRADIENTCOLOR1, &top), S_OK);
+  ASSERT_EQ(GetThemeColor(t, 9, 1, TMT_GRADIENTCOLOR2, &end), S_OK);
+  ASSERT_EQ(GetThemeColor(t, 9, 1, TMT_BORDERCOLOR, &border), S_OK);
+  ASSERT_NE(top, end);
 
   Canvas c(8, 8, RGB(1, 2, 3));
   const RECT r{1, 1, 7, 6};
   qv::modules::clearThemeCalls();
-  ASSERT_EQ(DrawThemeBackground(t, c.dc(), 2, 3, &r, nullptr), S_OK);
+  ASSERT_EQ(DrawThemeBackground(t, c.dc(), 9, 1, &r, nullptr), S_OK);
   EXPECT_EQ(c.at(0, 0), RGB(1, 2, 3));
   EXPECT_EQ(c.at(7, 6), RGB(1, 2, 3));
   EXPECT_EQ(c.at(1, 1), border);
   EXPECT_EQ(c.at(6, 5), border);
-  EXPECT_EQ(c.at(2, 2), fill);   // first row inside the border
-  EXPECT_EQ(c.at(5, 4), end);    // last row inside the border
-  EXPECT_NE(c.at(3, 3), fill);   // in between
+  EXPECT_EQ(c.at(2, 2), top);  // first row inside the border
+  EXPECT_EQ(c.at(5, 4), end);  // last row inside the border
+  EXPECT_NE(c.at(3, 3), top);  // in between
   EXPECT_NE(c.at(3, 3), end);
 
   ASSERT_EQ(qv::modules::themeCalls().size(), 1u);
   const auto& call = qv::modules::themeCalls()[0];
   EXPECT_EQ(call.function, "DrawThemeBackground");
   EXPECT_EQ(call.className, "TAB");
-  EXPECT_EQ(call.part, 2);
-  EXPECT_EQ(call.state, 3);
+  EXPECT_EQ(call.part, 9);
+  EXPECT_EQ(call.state, 1);
   EXPECT_EQ(call.rect.left, 1);
   EXPECT_EQ(call.rect.bottom, 6);
 
   // A rectangle far taller than the DC costs only the rows it shows.
   Canvas tall(4, 4);
   const RECT huge{0, -0x40000000, 4, 0x40000000};
-  ASSERT_EQ(DrawThemeBackground(t, tall.dc(), 2, 3, &huge, nullptr), S_OK);
+  ASSERT_EQ(DrawThemeBackground(t, tall.dc(), 9, 1, &huge, nullptr), S_OK);
   EXPECT_EQ(tall.at(0, 2), border);
   EXPECT_NE(tall.at(2, 2), RGB(255, 255, 255));
 
   // The clip rectangle limits the drawing.
   Canvas clipped(8, 8, RGB(1, 2, 3));
   const RECT clip{0, 0, 3, 8};
-  ASSERT_EQ(DrawThemeBackground(t, clipped.dc(), 2, 3, &r, &clip), S_OK);
-  EXPECT_EQ(clipped.at(2, 2), fill);
+  ASSERT_EQ(DrawThemeBackground(t, clipped.dc(), 9, 1, &r, &clip), S_OK);
+  EXPECT_EQ(clipped.at(2, 2), top);
   EXPECT_EQ(clipped.at(3, 2), RGB(1, 2, 3));
   CloseThemeData(t);
 }
@@ -214,8 +215,12 @@ TEST_F(UxTheme, SizesAndContentRectangles) {
   ASSERT_EQ(GetThemeBackgroundExtent(button, nullptr, 1, 1, &content, &extent), S_OK);
   EXPECT_EQ(extent.left, 0);
   EXPECT_EQ(extent.bottom, 100);
+  // Every part's content rectangle is its content margins inside.
+  MARGINS m;
+  ASSERT_EQ(GetThemeMargins(tab, nullptr, 1, 1, TMT_CONTENTMARGINS, nullptr, &m), S_OK);
   ASSERT_EQ(GetThemeBackgroundContentRect(tab, nullptr, 1, 1, &bounds, &content), S_OK);
-  EXPECT_EQ(content.left, 1);
+  EXPECT_EQ(content.left, m.leftWidth);
+  EXPECT_EQ(content.bottom, 100 - m.bottomHeight);
 
   COLORREF colour;
   EXPECT_EQ(GetThemeColor(button, 1, 1, TMT_TEXTCOLOR, &colour), S_OK);

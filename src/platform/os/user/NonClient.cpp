@@ -22,6 +22,14 @@
 namespace qv::os {
 namespace {
 
+const FrameTheme*& frameTheme() {
+  static const FrameTheme* theme = nullptr;
+  return theme;
+}
+
+// The theme lends its look to top-level windows only.
+const FrameTheme* themeFor(const user::Wnd* w) { return (w->style & WS_CHILD) ? nullptr : frameTheme(); }
+
 void fill(HDC dc, const RECT& r, COLORREF c) {
   if (IsRectEmpty(&r)) return;
   HBRUSH b = CreateSolidBrush(c);
@@ -83,8 +91,10 @@ void captionText(HDC dc, user::Wnd* w, RECT r, bool active) {
   HFONT font = CreateFontIndirect(&lf);
   HGDIOBJ oldFont = SelectObject(dc, font);
   int oldMode = SetBkMode(dc, TRANSPARENT);
-  COLORREF oldColour =
-      SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  const FrameTheme* theme = themeFor(w);
+  COLORREF colour = theme ? theme->textColor(active) : kClassicFrameColor;
+  if (colour == kClassicFrameColor) colour = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+  COLORREF oldColour = SetTextColor(dc, colour);
   DrawText(dc, w->text.c_str(), static_cast<int>(w->text.size()), &r,
            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT);
   SetTextColor(dc, oldColour);
@@ -94,7 +104,7 @@ void captionText(HDC dc, user::Wnd* w, RECT r, bool active) {
 }
 
 // The caption buttons from the right; answers the left edge they leave.
-int captionButtons(HDC dc, user::Wnd* w, const RECT& bar) {
+int captionButtons(HDC dc, user::Wnd* w, const RECT& bar, bool active) {
   bool tool = (w->exStyle & WS_EX_TOOLWINDOW) != 0;
   int bw = (tool ? GetSystemMetrics(SM_CXSMSIZE) : GetSystemMetrics(SM_CXSIZE)) - 2;
   int bh = (tool ? GetSystemMetrics(SM_CYSMSIZE) : GetSystemMetrics(SM_CYSIZE)) - 4;
@@ -102,7 +112,8 @@ int captionButtons(HDC dc, user::Wnd* w, const RECT& bar) {
   int right = bar.right - 2;
   auto button = [&](UINT state, int gapAfter) {
     RECT b{right - bw, top, right, top + bh};
-    DrawFrameControl(dc, &b, DFC_CAPTION, state);
+    const FrameTheme* theme = themeFor(w);
+    if (!theme || !theme->button(dc, b, state, active)) DrawFrameControl(dc, &b, DFC_CAPTION, state);
     right = b.left - gapAfter;
   };
   if (!(w->style & WS_SYSMENU)) return right;
@@ -121,12 +132,20 @@ int captionButtons(HDC dc, user::Wnd* w, const RECT& bar) {
 
 }  // namespace
 
+void setFrameTheme(const FrameTheme* theme) { frameTheme() = theme; }
+
 void drawClassicFrame(HWND hwnd, HDC dc, bool active) {
   user::Wnd* w = user::find(hwnd);
   if (w == nullptr || dc == nullptr || w->isDesktop) return;
   RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
   DWORD style = w->style, ex = w->exStyle;
-  if (style & WS_THICKFRAME) {
+  const FrameTheme* theme = themeFor(w);
+  const bool thick = (style & WS_THICKFRAME) != 0;
+  if ((thick || (style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) && theme &&
+      theme->border(dc, r, GetSystemMetrics(thick ? SM_CXFRAME : SM_CXDLGFRAME), active)) {
+    InflateRect(&r, -GetSystemMetrics(thick ? SM_CXFRAME : SM_CXDLGFRAME),
+                -GetSystemMetrics(thick ? SM_CYFRAME : SM_CYDLGFRAME));
+  } else if (thick) {
     DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
     band(dc, r, GetSystemMetrics(SM_CXFRAME) - 2, GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
   } else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
@@ -139,7 +158,7 @@ void drawClassicFrame(HWND hwnd, HDC dc, bool active) {
     bool tool = (ex & WS_EX_TOOLWINDOW) != 0;
     int h = tool ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
     RECT bar{r.left, r.top, r.right, r.top + h - 1};
-    captionBackground(dc, bar, active);
+    if (!theme || !theme->caption(dc, bar, active, tool)) captionBackground(dc, bar, active);
     fill(dc, RECT{r.left, bar.bottom, r.right, bar.bottom + 1}, GetSysColor(COLOR_3DFACE));
     int textLeft = bar.left + 2;
     if ((style & WS_SYSMENU) && !tool) {
@@ -150,7 +169,7 @@ void drawClassicFrame(HWND hwnd, HDC dc, bool active) {
         textLeft = bar.left + 2 + size + 2;
       }
     }
-    int buttonsLeft = captionButtons(dc, w, bar);
+    int buttonsLeft = captionButtons(dc, w, bar, active);
     captionText(dc, w, RECT{textLeft, bar.top, buttonsLeft - 2, bar.bottom}, active);
     r.top += h;
   }
