@@ -416,6 +416,91 @@ TEST_F(ProcessTest, WebServerAddressesStayOnTheDisc) {
   EXPECT_NE(boxes[1].find(server.url("/tools/%2e%2E%2F%2e%2e%5csecret.exe")), std::string::npos) << boxes[1];
 }
 
+// The link commands of a page, each naming a file off the disc; "{own}"
+// stands for the disc's own program as a file address.
+constexpr const char* kCommandLinks =
+    "<a href=\"file:///C:/Outside/tool.exe\">run</a> "
+    "<a href=\"file:///C:/Outside/notes.txt\" target=\"_browser\">browser</a> "
+    "<a href=\"file:///C:/Outside/tool.exe\" target=\"params:'-x'\">params</a> "
+    "<a href=\"file:///C:/Outside/notes.txt\" target=\"copyfile:C:\\Out\">copy</a> "
+    "<a href=\"file:///C:/Outside/tool.txt\" target=\"copyandexecfile:C:\\Out\">copyrun</a> "
+    "<a href=\"file:///C:/Outside/tool.exe\" target=\"openandclose\">openclose</a> ";
+// The commands that leave the page as it is, each after the one before.
+constexpr const char* kCommandScript =
+    "link browser\nwait 300\nlink params\nwait 300\ndialog ok\nlink copy\nwait 300\n"
+    "dialog ok\nlink copyrun\nwait 300\n";
+
+// The link commands act for the disc's own pages only: on the disc's page
+// each runs, on a web page it links to the same links are mere navigations
+// (no program, no shell, no dialog, no copy), and in web-server mode the
+// server's pages reach the disc's files but none off the disc.
+TEST_F(ProcessTest, LinkCommandsActOnlyOnTheDiscsOwnPages) {
+  placeRuntime();
+  writeFile("disc/autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
+                                "hidesplashscreen=1\r\nexecuteext=exe\r\n");
+  writeFile("C/Outside/notes.txt", "notes");
+  writeFile("C/Outside/tool.txt", "tool");
+  writeFile("C/Outside/tool.exe", "not a program");
+  fs::create_directories(hostPath("C/Out"));
+  writeFile("disc/tools/setup.exe", "not a program either");
+  qvtest::LoopbackServer server;
+  server.serve("/page.html", {200, "Content-Type: text/html\r\n",
+                              std::string("<html><body>") + kCommandLinks + "</body></html>"});
+  server.serve("/index.html", {200, "Content-Type: text/html\r\n",
+                               std::string("<html><body>") + kCommandLinks + "<a href=\"" +
+                                   fileUrl("tools/setup.exe") + "\">own</a></body></html>"});
+  writeFile("disc/index.html", std::string("<html><body>") + kCommandLinks + "<a href=\"" +
+                                   server.url("/page.html") + "\">web</a></body></html>");
+  auto files = [this](const Child& c) {
+    std::vector<std::string> out;
+    for (const auto& l : only(c, {"shell"})) {
+      std::vector<std::string> f;
+      std::istringstream in(l);
+      for (std::string field; std::getline(in, field, '\t');) f.push_back(field);
+      out.push_back(f.at(2) + " " + f.at(3));
+    }
+    return out;
+  };
+
+  // On the disc's page every command runs, the last one ending the menu.
+  Child& disc = start("disc", std::string("wait 1000\n") + kCommandScript + "link run\nwait 300\nlink openclose\n");
+  ASSERT_TRUE(waitForEnd(disc));
+  EXPECT_EQ(files(disc), (std::vector<std::string>{"C:/Outside/notes.txt ", "C:/Outside/tool.exe \"-x\"",
+                                                   R"(C:\\Out\\tool.txt )", "C:/Outside/tool.exe ",
+                                                   "C:/Outside/tool.exe "}));
+  EXPECT_EQ(readFile(hostPath("C/Out/notes.txt")), "notes");
+  EXPECT_EQ(readFile(hostPath("C/Out/tool.txt")), "tool");
+  fs::remove(hostPath("C/Out/notes.txt"));
+  fs::remove(hostPath("C/Out/tool.txt"));
+
+  // On the web page the same links start, open and copy nothing.
+  // There a target is a window's name: each command link opens a popup
+  // with the file's page, closed again; a plain link navigates away from
+  // the page, so it comes last.
+  std::string script = "wait 1000\nlink web\nwait 1000\n";
+  for (const char* link : {"browser", "params", "copy", "copyrun", "openclose"})
+    script += std::string("link ") + link + "\nwait 500\nclose\nwait 300\n";
+  Child& web = start("web", script + "link run\nwait 500\nclose\n");
+  ASSERT_TRUE(waitForEnd(web)) << readFile(web.logPath);
+  EXPECT_TRUE(only(web, {"shell", "exec", "savedialog", "shellconfirm", "shellerror", "msgbox"}).empty());
+  EXPECT_FALSE(fs::exists(hostPath("C/Out/notes.txt")));
+  EXPECT_FALSE(fs::exists(hostPath("C/Out/tool.txt")));
+  EXPECT_NE(std::find(logOf(web).begin(), logOf(web).end(), logLine("navigate", {server.url("/page.html")})),
+            logOf(web).end());
+
+  // The configured server's page: files off the disc are refused with
+  // message 12, the disc's own program starts.
+  Child& served = start("served", "wait 2000\nlink run\nwait 300\nlink browser\nwait 300\nlink own\nwait 300\nclose\n",
+                        {server.url("/index.html")});
+  ASSERT_TRUE(waitForEnd(served));
+  EXPECT_EQ(files(served), std::vector<std::string>{fileUrl("tools/setup.exe").substr(8) + " "});
+  std::vector<std::string> boxes = only(served, {"msgbox"});
+  ASSERT_EQ(boxes.size(), 3u);  // two refusals, then the disc's "program" that is none
+  EXPECT_NE(boxes[0].find("file:///C:/Outside/tool.exe"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("file:///C:/Outside/notes.txt"), std::string::npos) << boxes[1];
+  for (const Child* c : {&disc, &web, &served}) EXPECT_TRUE(only(*c, {"driver-error"}).empty());
+}
+
 // "No" to the shell's replace question: nothing is copied and nothing is
 // started; "yes" copies and opens the copy.
 TEST_F(ProcessTest, ADeclinedReplaceStartsNothing) {
