@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <list>
 #include <map>
 #include <tuple>
 
@@ -375,27 +376,53 @@ int RealizedFont::textWidth(std::string_view text) {
   return w;
 }
 
+namespace {
+
+using FontKey = std::tuple<LONG, LONG, LONG, BYTE, BYTE, BYTE, BYTE, BYTE, std::string>;
+
+// Realised fonts are shared by every handle asking for the same look. The
+// system asks for the same handful of fonts, but a page may name thousands
+// of families: the cache keeps the most recently asked-for faces up to a
+// fixed budget, and the least recently used go (a handle keeps its own).
+struct FontCache {
+  std::list<FontKey> order;  // most recently used first
+  std::map<FontKey, std::pair<std::shared_ptr<RealizedFont>, std::list<FontKey>::iterator>> fonts;
+};
+
+FontCache& fontCache() {
+  static FontCache cache;
+  return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<RealizedFont> RealizedFont::get(const LOGFONTA& lf) {
-  // Realised fonts are shared by every handle asking for the same look; the
-  // cache keeps them for the life of the process, as the platform's font
-  // cache does, because the system asks for the same handful of fonts.
-  using Key = std::tuple<LONG, LONG, LONG, BYTE, BYTE, BYTE, BYTE, BYTE, std::string>;
-  static std::map<Key, std::shared_ptr<RealizedFont>> cache;
-  Key key{lf.lfHeight,
-          lf.lfWidth,
-          lf.lfWeight >= FW_SEMIBOLD ? 1 : 0,
-          lf.lfItalic ? BYTE(1) : BYTE(0),
-          lf.lfUnderline ? BYTE(1) : BYTE(0),
-          lf.lfStrikeOut ? BYTE(1) : BYTE(0),
-          lf.lfCharSet,
-          lf.lfPitchAndFamily,
-          lower(faceNameOf(lf))};
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  FontCache& cache = fontCache();
+  FontKey key{lf.lfHeight,
+              lf.lfWidth,
+              lf.lfWeight >= FW_SEMIBOLD ? 1 : 0,
+              lf.lfItalic ? BYTE(1) : BYTE(0),
+              lf.lfUnderline ? BYTE(1) : BYTE(0),
+              lf.lfStrikeOut ? BYTE(1) : BYTE(0),
+              lf.lfCharSet,
+              lf.lfPitchAndFamily,
+              lower(faceNameOf(lf))};
+  auto it = cache.fonts.find(key);
+  if (it != cache.fonts.end()) {
+    cache.order.splice(cache.order.begin(), cache.order, it->second.second);
+    return it->second.first;
+  }
   std::shared_ptr<RealizedFont> font(new RealizedFont());
   font->open(lf);
-  cache.emplace(key, font);
+  cache.order.push_front(key);
+  cache.fonts.emplace(std::move(key), std::make_pair(font, cache.order.begin()));
+  while (cache.fonts.size() > kFontCacheBudget) {
+    cache.fonts.erase(cache.order.back());
+    cache.order.pop_back();
+  }
   return font;
 }
+
+std::size_t RealizedFont::cachedCount() { return fontCache().fonts.size(); }
 
 }  // namespace qv::os::gdi

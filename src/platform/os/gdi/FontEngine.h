@@ -110,6 +110,8 @@ class RealizedFont {
   // Realises (or finds in the cache) the font for a logical font. Never null
   // while DejaVu Sans is installed.
   static std::shared_ptr<RealizedFont> get(const LOGFONTA& lf);
+  // How many realised fonts the cache holds now: at most kFontCacheBudget.
+  static std::size_t cachedCount();
 
  private:
   RealizedFont() = default;
@@ -130,6 +132,10 @@ class RealizedFont {
   int widths_[256];
   bool widthsKnown_[256] = {};
 };
+
+// The realised fonts the cache keeps at most, the least recently used going
+// first: far more than the system's forms and pages use at once.
+constexpr std::size_t kFontCacheBudget = 128;
 
 // The realised font of a font handle (kept with the handle), or nullptr when
 // `font` is not a font.

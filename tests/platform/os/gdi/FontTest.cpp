@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <iterator>
 #include <string>
 
@@ -294,4 +296,32 @@ TEST(Font, TextFaceIsTheRequestedNameAndDcDefaultsToSystemFont) {
   EXPECT_STREQ(name, "MS Sh");
   DeleteDC(dc);
   DeleteObject(font);
+}
+
+// A page naming thousands of font families keeps the cache within its
+// budget: the least recently used faces go, the ones in use stay the same
+// fonts, and a font a handle holds still measures after the cache let it go.
+TEST(FontCache, KeepsTheMostRecentlyUsedFacesWithinItsBudget) {
+  using qv::os::gdi::RealizedFont;
+  LOGFONTA lf{};
+  lf.lfHeight = -13;
+  std::strcpy(lf.lfFaceName, "Tahoma");
+  const std::shared_ptr<RealizedFont> held = RealizedFont::get(lf);
+  const int width = held->textWidth("Quorvel");
+  std::shared_ptr<RealizedFont> recent;
+  for (int i = 0; i < 5000; ++i) {
+    LOGFONTA family = lf;
+    std::snprintf(family.lfFaceName, LF_FACESIZE, "Family %d", i);
+    RealizedFont::get(family);
+    // Asked for again and again, as a page's own font is.
+    LOGFONTA often = lf;
+    std::strcpy(often.lfFaceName, "Arial");
+    if (i == 0) recent = RealizedFont::get(often);
+    EXPECT_EQ(RealizedFont::get(often), recent);
+    ASSERT_LE(RealizedFont::cachedCount(), qv::os::gdi::kFontCacheBudget);
+  }
+  EXPECT_EQ(RealizedFont::cachedCount(), qv::os::gdi::kFontCacheBudget);
+  EXPECT_NE(RealizedFont::get(lf), held);  // gone from the cache, realised anew
+  EXPECT_EQ(held->textWidth("Quorvel"), width);
+  EXPECT_EQ(RealizedFont::get(lf)->textWidth("Quorvel"), width);
 }
