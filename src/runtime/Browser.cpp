@@ -270,10 +270,11 @@ std::string toolButtonHint(const std::string& Word) {
 // library's string lists split text (at CR, LF or CR LF; a last line needs
 // no line break), reading it in blocks. A line comes as a view into the
 // block, or into a buffer when it runs over the end of one. A stream that
-// ends before its size raises EReadError, as reading it whole does.
+// ends before its size raises EReadError, as reading it whole does. Only
+// the first `Limit` bytes are read.
 template <class OnLine>
-void forEachLine(TStream& Stream, OnLine onLine) {
-  std::int64_t left = std::max<std::int64_t>(0, Stream.Size() - Stream.Position());
+void forEachLine(TStream& Stream, OnLine onLine, std::int64_t Limit) {
+  std::int64_t left = std::min(Limit, std::max<std::int64_t>(0, Stream.Size() - Stream.Position()));
   std::vector<char> block(static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 18)));
   std::string carried;   // the start of a line that runs on into the next block
   bool afterCR = false;  // the last block ended with a CR: an LF now belongs to it
@@ -319,6 +320,15 @@ void forEachLine(TStream& Stream, OnLine onLine) {
   }
   if (!carried.empty()) onLine(std::string_view(carried));
 }
+
+// Far beyond any disc's search: an index of more pages or bytes is read up
+// to the limit, a larger template is refused, and a results page stops
+// taking entries at its size, each said with the platform's text for memory
+// running short, so that no search data can take the program's memory.
+constexpr std::size_t kMaxIndexEntries = 200000;
+constexpr std::int64_t kMaxIndexBytes = 64 << 20;
+constexpr std::int64_t kMaxTemplateBytes = 1 << 20;
+constexpr std::size_t kMaxResultsBytes = 2 << 20;
 
 constexpr const char* kResultsBegin = "<!-- ### SE RESULTS BEGIN ### -->";
 constexpr const char* kResultsEnd = "<!-- ### SE RESULTS END ### -->";
@@ -1340,7 +1350,12 @@ void TBrowserWindow::LoadSearchIndex(const std::string& Path) {
   TFileStream file(Path, fmOpenRead | fmShareDenyWrite);
   SearchIndexEntry entry;
   bool pathLine = true;
-  forEachLine(file, [&](std::string_view line) {
+  bool limited = file.Size() > kMaxIndexBytes;
+  auto onLine = [&](std::string_view line) {
+    if (SearchIndex.size() >= kMaxIndexEntries) {
+      limited = true;
+      return;
+    }
     if (pathLine) {
       // Four characters of the index tool's own, then path, title and more,
       // each ended by "####".
@@ -1359,8 +1374,11 @@ void TBrowserWindow::LoadSearchIndex(const std::string& Path) {
       entry = SearchIndexEntry();
     }
     pathLine = !pathLine;
-  });
+  };
+  forEachLine(file, onLine, kMaxIndexBytes);
   SearchIndex.shrink_to_fit();
+  // The search goes on with the pages read.
+  if (limited) ShowErrorMessage(22, Path + ": " + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
 }
 
 void TBrowserWindow::ShowSearchResults(const std::vector<std::string>& Terms, const std::string& TargetFrameName) {
@@ -1371,6 +1389,10 @@ void TBrowserWindow::ShowSearchResults(const std::vector<std::string>& Terms, co
   // the page it was on stays.
   TStringList page;
   try {
+    if (TFileStream(ResultTemplatePath, fmOpenRead | fmShareDenyWrite).Size() > kMaxTemplateBytes) {
+      ShowErrorMessage(22, ResultTemplatePath + ": " + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
+      return;
+    }
     page.LoadFromFile(ResultTemplatePath);
   } catch (Exception&) {
     ShowErrorMessage(32);
@@ -1406,9 +1428,14 @@ void TBrowserWindow::ShowSearchResults(const std::vector<std::string>& Terms, co
   }
 
   std::string results;
+  bool full = false;
   if (any) {
     for (const SearchIndexEntry& entry : SearchIndex) {
       if (!entry.Matched) continue;
+      if (results.size() > kMaxResultsBytes) {
+        full = true;
+        break;
+      }
       std::string item = replaceAll(entryBlock, "{FILEPATH}", root + entry.Path);
       item = replaceAll(item, "{FILENAME}", GetFileNamePart(entry.Path));
       item = replaceAll(item, "{FILETITLE}", entry.Title);
@@ -1424,6 +1451,8 @@ void TBrowserWindow::ShowSearchResults(const std::vector<std::string>& Terms, co
   ResultPages.back().Text = page.Text();
   page.SaveToFile(pageName);
   TempPagePending = true;
+  // The hits that fit are shown.
+  if (full) ShowErrorMessage(22, SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
 
   if (WebBrowser == nullptr) return;
   qv::com::Variant url(pageName);

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/CodePage.h"
 #include "platform/os/kernel/Paths.h"
+#include "runtime/MessageTable.h"
 
 extern char** environ;
 
@@ -52,6 +54,7 @@ struct Child {
   std::string logPath;
   bool finished = false;
   int exitCode = -1;
+  long peakKb = 0;  // the largest resident size the process had
 };
 
 class ProcessTest : public qvtest::DesktopTest {
@@ -132,8 +135,10 @@ class ProcessTest : public qvtest::DesktopTest {
     pollfd p{c.pidfd, POLLIN, 0};
     if (poll(&p, 1, seconds * 1000) <= 0) return false;
     int status = 0;
-    if (waitpid(c.pid, &status, 0) != c.pid) return false;
+    rusage usage{};
+    if (wait4(c.pid, &status, 0, &usage) != c.pid) return false;
     c.finished = true;
+    c.peakKb = usage.ru_maxrss;
     if (WIFEXITED(status)) c.exitCode = WEXITSTATUS(status);
     return true;
   }
@@ -575,6 +580,45 @@ TEST_F(ProcessTest, SearchFindsWholeWordsAndLeavesNoResultsPages) {
   EXPECT_EQ(pages[2].substr(pages[2].size() - 15), "pages/norm.html") << pages[2];
   EXPECT_TRUE(only(c, {"msgbox"}).empty());
   EXPECT_EQ(resultsPagesLeft(), 0u);
+}
+
+// Search data beyond what any disc holds: an index of more pages than the
+// limit is read up to it, a template larger than the limit is refused, and
+// a results page stops taking hits at its size, each said with message 22
+// and the platform's text; the menu goes on, and its memory stays small.
+TEST_F(ProcessTest, OversizedSearchDataIsCutOrRefusedAndTheMenuGoesOn) {
+  placeRuntime();
+  writeFile("disc/autorun.inf", std::string(kSearchSettings) + "resulttemplate=result.html\r\n");
+  writeFile("disc/index.html", kSearchPage);
+  std::string index;
+  for (int i = 0; i < 250000; ++i)
+    index += "0001/pages/p" + std::to_string(i) + ".html####Page####\r\nthe standard text of a page\r\n";
+  writeFile("disc/search.qvix", index);
+  const std::string entry = "<!-- ### SE ENTRY BEGIN ### --><a href=\"{FILEPATH}\">{FILETITLE}</a><!--" +
+                            std::string(200000, '-') + "--><!-- ### SE ENTRY END ### -->";
+  writeFile("disc/result.html", "<html><body><!-- ### SE RESULTS BEGIN ### -->" + entry +
+                                    "<!-- ### SE RESULTS END ### --></body></html>");
+  const std::string memory = "Not enough storage is available to process this command.";
+  const std::string script = "wait 1000\nfield searchterm standard\nsubmit searchform\nwait 1000\nclose\n";
+  Child& hits = start("hits", script);
+  ASSERT_TRUE(waitForEnd(hits));
+  EXPECT_EQ(only(hits, {"msgbox"}),
+            (std::vector<std::string>{logLine("msgbox", {"Fehler", GetMessageText(22, discWindowsPath("search.qvix") + ": " + memory), "16", "OK"}),
+                                      logLine("msgbox", {"Fehler", GetMessageText(22, memory), "16", "OK"})}));
+  std::vector<std::string> pages = only(hits, {"navigate"});
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[1].find("/~"), std::string::npos) << pages[1];
+  EXPECT_LT(hits.peakKb, 300L << 10);
+
+  writeFile("disc/result.html", "<html><body><!-- " + std::string(2 << 20, '-') + " --></body></html>");
+  Child& large = start("large", script);
+  ASSERT_TRUE(waitForEnd(large));
+  std::vector<std::string> boxes = only(large, {"msgbox"});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], logLine("msgbox", {"Fehler", GetMessageText(22, discWindowsPath("result.html") + ": " + memory), "16", "OK"}));
+  EXPECT_EQ(only(large, {"navigate"}).size(), 1u);  // the page stays
+  EXPECT_LT(large.peakKb, 300L << 10);
+  for (const Child* c : {&hits, &large}) EXPECT_TRUE(only(*c, {"driver-error"}).empty());
 }
 
 // A result template that is not there: message 32, and the menu stays on
