@@ -621,6 +621,34 @@ TEST_F(ProcessTest, OversizedSearchDataIsCutOrRefusedAndTheMenuGoesOn) {
   for (const Child* c : {&hits, &large}) EXPECT_TRUE(only(*c, {"driver-error"}).empty());
 }
 
+// A splash picture of 1,080 bytes that claims 8192 x 4096 pixels (a
+// run-length bitmap the reader rightly accepts) is held without copies
+// beyond those its drawing needs: the splash shows, the menu goes on and
+// ends, and the program's peak stays well under the five copies it took.
+TEST_F(ProcessTest, AHugeRunLengthSplashIsNotHeldOverAndOver) {
+  placeRuntime();
+  std::string bmp = "BM";
+  auto put = [&bmp](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += static_cast<char>(v >> (8 * i));
+  };
+  const std::uint32_t offset = 14 + 40 + 1024;
+  put(offset + 2, 4), put(0, 4), put(offset, 4);
+  put(40, 4), put(8192, 4), put(4096, 4), put(1, 2), put(8, 2), put(1 /* BI_RLE8 */, 4), put(2, 4), put(2835, 4),
+      put(2835, 4), put(256, 4), put(0, 4);
+  for (int i = 0; i < 256; ++i) put(static_cast<std::uint32_t>(i * 0x010101), 4);
+  bmp += std::string("\0\1", 2);  // the end of the bitmap at once: every pixel index 0
+  writeFile("disc/splash.bmp", bmp);
+  writeFile("disc/autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
+                                "splashscreenimg=splash.bmp\r\nsplashscreentime=1\r\n");
+  writeFile("disc/index.html", kIndex);
+  Child& c = start("splash", "wait 3000\nclose\n");
+  ASSERT_TRUE(waitForEnd(c));
+  EXPECT_EQ(only(c, {"navigate", "exit"}),
+            (std::vector<std::string>{logLine("navigate", {fileUrl("index.html")}), "exit"}));
+  EXPECT_TRUE(only(c, {"msgbox", "driver-error"}).empty());
+  EXPECT_LT(c.peakKb, 400L << 10);
+}
+
 // A result template that is not there: message 32, and the menu stays on
 // its page and goes on from there.
 TEST_F(ProcessTest, AMissingResultTemplateKeepsThePage) {
