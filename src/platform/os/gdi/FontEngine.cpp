@@ -203,10 +203,24 @@ int emForHeight(LONG lfHeight, int ascentUnits, int descentUnits, int unitsPerEm
 
 struct RealizedFont::FaceHandle {
   FT_Face face = nullptr;
+  std::unordered_map<std::uint32_t, Glyph> glyphs;
   ~FaceHandle() {
     if (face) FT_Done_Face(face);
   }
 };
+
+namespace {
+
+// The faces in use, by what makes them draw alike: file, strike, size and
+// the synthetic styles. An entry lives as long as a realisation holds it.
+using FaceKey = std::tuple<std::string, int, LONG, bool, bool>;
+
+std::map<FaceKey, std::weak_ptr<RealizedFont::FaceHandle>>& facesInUse() {
+  static std::map<FaceKey, std::weak_ptr<RealizedFont::FaceHandle>> faces;
+  return faces;
+}
+
+}  // namespace
 
 RealizedFont::~RealizedFont() = default;
 
@@ -216,12 +230,20 @@ bool RealizedFont::open(const LOGFONTA& lf) {
   face_ = mapFace(lf);
   FT_Library lib = library();
   if (!lib) return false;
-  ft_ = std::make_unique<FaceHandle>();
-  if (FT_New_Face(lib, face_.file.c_str(), 0, &ft_->face) != 0) {
-    ft_->face = nullptr;
-    return false;
+  auto& faces = facesInUse();
+  const FaceKey key{face_.file, face_.strike, lf.lfHeight, face_.shear, face_.embolden};
+  if (auto it = faces.find(key); it != faces.end()) ft_ = it->second.lock();
+  if (!ft_) {
+    for (auto it = faces.begin(); it != faces.end();) it = it->second.expired() ? faces.erase(it) : std::next(it);
+    auto made = std::make_shared<FaceHandle>();
+    if (FT_New_Face(lib, face_.file.c_str(), 0, &made->face) != 0) {
+      made->face = nullptr;
+      return false;
+    }
+    FT_Select_Charmap(made->face, FT_ENCODING_UNICODE);
+    ft_ = made;
+    faces[key] = made;
   }
-  FT_Select_Charmap(ft_->face, FT_ENCODING_UNICODE);
   if (face_.strike >= 0 && face_.strike < ft_->face->num_fixed_sizes &&
       FT_Select_Size(ft_->face, face_.strike) == 0)
     openRaster();
@@ -305,10 +327,12 @@ void RealizedFont::openScalable(const LOGFONTA& lf) {
 }
 
 const Glyph& RealizedFont::glyph(std::uint32_t cp) {
-  auto it = glyphs_.find(cp);
-  if (it != glyphs_.end()) return it->second;
-  Glyph& g = glyphs_[cp];
-  FT_Face f = ft_ ? ft_->face : nullptr;
+  static Glyph none;
+  if (!ft_) return none;
+  auto it = ft_->glyphs.find(cp);
+  if (it != ft_->glyphs.end()) return it->second;
+  Glyph& g = ft_->glyphs[cp];
+  FT_Face f = ft_->face;
   if (!f) return g;
   FT_UInt index = FT_Get_Char_Index(f, cp);
   if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return g;
@@ -352,7 +376,7 @@ int RealizedFont::rasterWidth(unsigned char c) {
   if (widthsKnown_[c]) return widths_[c];
   const std::uint32_t cp = codepointOf(c);
   FT_Face f = ft_ ? ft_->face : nullptr;
-  if (!f || glyphs_.count(cp)) return charWidth(c);
+  if (!f || ft_->glyphs.count(cp)) return charWidth(c);
   if (FT_Load_Glyph(f, FT_Get_Char_Index(f, cp), FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return charWidth(c);
   // Only a glyph that is a bitmap already is sure to render, which the
   // overstrike's extra column depends on.

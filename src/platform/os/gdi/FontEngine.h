@@ -113,6 +113,12 @@ class RealizedFont {
   // How many realised fonts the cache holds now: at most kFontCacheBudget.
   static std::size_t cachedCount();
 
+  // The face at its size with the glyphs made of it, shared by every
+  // realisation that comes to the same face (names the platform does not
+  // have all come to the same stand-in), as the platform's font mapper
+  // shares its physical fonts.
+  struct FaceHandle;
+
  private:
   RealizedFont() = default;
   bool open(const LOGFONTA& lf);
@@ -120,15 +126,13 @@ class RealizedFont {
   void openScalable(const LOGFONTA& lf);
   int rasterWidth(unsigned char c);
 
-  struct FaceHandle;
-  std::unique_ptr<FaceHandle> ft_;
+  std::shared_ptr<FaceHandle> ft_;
   LOGFONTA logFont_{};
   FaceChoice face_;
   std::string faceName_;
   TEXTMETRICA metrics_{};
   int underlineOffset_ = 1, underlineThickness_ = 1;
   int strikeOutOffset_ = -3, strikeOutThickness_ = 1;
-  std::unordered_map<std::uint32_t, Glyph> glyphs_;
   int widths_[256];
   bool widthsKnown_[256] = {};
 };
