@@ -424,6 +424,9 @@ void TQVDesigner::BtnOpenClick(TObject*) {
   }
   FProjectDir = ExtractFilePath(file);
   FProjectFile = file;
+  // A save killed mid-way leaves its copy beside the file, which is still
+  // the last whole save: the copy is half a file and goes.
+  removeSaveLeftovers(saveCopyOf(FProjectFile));
   setProjectButtons(true);
   showProjectPages();
   FProjectOpen = true;

@@ -3356,7 +3356,7 @@ std::vector<std::string> countedSections(const LayoutSection& ALayout, const std
 
 }  // namespace
 
-void TuiCustomNavBar::SaveToIniFile(TCustomIniFile* AStorage, bool AStoreStyles) {
+void TuiCustomNavBar::writeLayout(TCustomIniFile* AStorage, bool AStoreStyles) {
   // Everything that could fail is checked before the store changes.
   auto checkText = [](const std::string& AValue, const char* AKey, TComponent* AOwner) {
     if (hasLineBreak(AValue)) layoutError(suiLayoutLineBreak, {AKey, AOwner->Name()});

@@ -945,7 +945,8 @@ class TuiCustomNavBar : public TCustomPanel, public IuiNavBarOwner {
   // and every style property that names one of them. The sections a layout
   // is made of are erased first, other sections stay. A text that an INI
   // line cannot hold (a line break) raises EuiNavBarLayoutError before
-  // anything is written.
+  // anything is written. A file store is written whole and at once: a save
+  // cut short (the program killed, the disk full) leaves the file as it was.
   virtual void SaveToIniFile(TCustomIniFile* AStorage, bool AStoreStyles = true);
   // Reads such a layout back. The whole layout is read and checked first
   // and applied only when all of it reads: a damaged one raises
@@ -1054,6 +1055,8 @@ class TuiCustomNavBar : public TCustomPanel, public IuiNavBarOwner {
   void DefaultStylesChanged(TObject* Sender, TuiNavBarChangeType AType);
 
  private:
+  // The layout's keys written into the store as they are.
+  void writeLayout(TCustomIniFile* AStorage, bool AStoreStyles);
   void hintTimerTick(TObject* Sender);
   void scrollTimerTick(TObject* Sender);
   void activateGroupTimerTick(TObject* Sender);

@@ -25,6 +25,7 @@
 #include "platform/os/kernel/Kernel.h"
 #include "platform/os/kernel/Shell.h"
 #include "platform/os/kernel/Module.h"
+#include "platform/os/user/CommonDialogs.h"
 #include "platform/os/user/User.h"
 #include "runtime/About.h"
 #include "runtime/Client.h"
@@ -188,6 +189,60 @@ std::vector<ComPtr<IHTMLDocument2>> frameDocuments(IHTMLDocument2* Document) {
   return documents;
 }
 
+// Whether the path names a file in the runtime's folder or below it, once
+// every step up is resolved. A colon past the drive (a stream) or a zero
+// names something else than it shows.
+bool onDisc(const std::string& Path) {
+  if (Path.empty() || Path.find('\0') != std::string::npos || hasUrlScheme(Path)) return false;
+  const std::string disc = IncludeTrailingBackslash(ExpandFileName(runtimeFolder()));
+  const std::string full = ExpandFileName(ReplaceChar(Path, '/', '\\'));
+  if (full.find(':', 2) != std::string::npos) return false;
+  return full.size() > disc.size() && SameText(full.substr(0, disc.size()), disc);
+}
+
+// What a command of a server's page may name: a file of the disc, or an
+// address of the web, which the shell gives to the user's browser.
+bool serverMayName(const std::string& Path) {
+  if (!hasUrlScheme(Path)) return onDisc(Path);
+  const std::string lower = LowerCase(Path);
+  return startsWith(lower, "http://") || startsWith(lower, "https://");
+}
+
+// The scheme, host and port of an address, in lower case ("http://host:80").
+std::string siteOf(const std::string& Address) {
+  const std::size_t scheme = Address.find("://");
+  if (scheme == std::string::npos) return "";
+  const std::size_t end = Address.find_first_of("/\\?#", scheme + 3);
+  return LowerCase(Address.substr(0, end));
+}
+
+// An address as two spellings of one link compare: the scheme of a file,
+// escapes, case and separators do not count.
+std::string addressKey(const std::string& Address) {
+  std::string key = ReplaceChar(Address, '\\', '/');
+  try {
+    key = UrlDecode(key);
+  } catch (EConvertError&) {
+  }
+  key = LowerCase(key);
+  if (startsWith(key, "file:///")) key.erase(0, 8);
+  if (startsWith(key, "file://")) key.erase(0, 7);
+  return key.substr(0, key.find('#'));
+}
+
+// The document's active element, followed through its frames to the
+// innermost one (a link or an image map's area).
+ComPtr<IHTMLElement> innermostActiveElement(IHTMLDocument2* Document) {
+  if (Document == nullptr) return nullptr;
+  ComPtr<IHTMLElement> active;
+  if (FAILED(Document->get_activeElement(active.put())) || !active) return nullptr;
+  if (tagNameOf(active.get()) != "FRAME" && tagNameOf(active.get()) != "IFRAME") return active;
+  ComPtr<IHTMLElement> found;
+  for (const ComPtr<IHTMLDocument2>& frame : frameDocuments(Document))
+    if (ComPtr<IHTMLElement> inner = innermostActiveElement(frame.get())) found = inner;
+  return found;
+}
+
 // The text between the end of the begin marker and the start of the end
 // marker; empty when either is missing.
 std::string blockBetween(const std::string& Text, const std::string& Begin, const std::string& End) {
@@ -215,10 +270,11 @@ std::string toolButtonHint(const std::string& Word) {
 // library's string lists split text (at CR, LF or CR LF; a last line needs
 // no line break), reading it in blocks. A line comes as a view into the
 // block, or into a buffer when it runs over the end of one. A stream that
-// ends before its size raises EReadError, as reading it whole does.
+// ends before its size raises EReadError, as reading it whole does. Only
+// the first `Limit` bytes are read.
 template <class OnLine>
-void forEachLine(TStream& Stream, OnLine onLine) {
-  std::int64_t left = std::max<std::int64_t>(0, Stream.Size() - Stream.Position());
+void forEachLine(TStream& Stream, OnLine onLine, std::int64_t Limit) {
+  std::int64_t left = std::min(Limit, std::max<std::int64_t>(0, Stream.Size() - Stream.Position()));
   std::vector<char> block(static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 18)));
   std::string carried;   // the start of a line that runs on into the next block
   bool afterCR = false;  // the last block ended with a CR: an LF now belongs to it
@@ -264,6 +320,15 @@ void forEachLine(TStream& Stream, OnLine onLine) {
   }
   if (!carried.empty()) onLine(std::string_view(carried));
 }
+
+// Far beyond any disc's search: an index of more pages or bytes is read up
+// to the limit, a larger template is refused, and a results page stops
+// taking entries at its size, each said with the platform's text for memory
+// running short, so that no search data can take the program's memory.
+constexpr std::size_t kMaxIndexEntries = 200000;
+constexpr std::int64_t kMaxIndexBytes = 64 << 20;
+constexpr std::int64_t kMaxTemplateBytes = 1 << 20;
+constexpr std::size_t kMaxResultsBytes = 2 << 20;
 
 constexpr const char* kResultsBegin = "<!-- ### SE RESULTS BEGIN ### -->";
 constexpr const char* kResultsEnd = "<!-- ### SE RESULTS END ### -->";
@@ -958,7 +1023,9 @@ void TBrowserWindow::WebHostBeforeNavigate2(TObject* Sender, IDispatch* pDisp, c
   const std::string url = VariantText(URL);
   RestoreResultPage(url);
   try {
-    Cancel = ExecuteByExtension(url);
+    ComPtr<IHTMLDocument2> shown;
+    if (WebBrowser != nullptr) shown = WebBrowser->Document().as<IHTMLDocument2>();
+    Cancel = ExecuteByExtension(url, OriginOfNavigation(shown.get(), url));
   } catch (EConvertError&) {
     // An address that cannot be decoded names no file of ours: the browser
     // deals with it, as it would with any broken link.
@@ -993,13 +1060,16 @@ void TBrowserWindow::WebHostBeforeNavigate2(TObject* Sender, IDispatch* pDisp, c
 
 void TBrowserWindow::WebHostNewWindow2(TObject* Sender, ComPtr<IDispatch>& ppDisp, bool& Cancel) {
   (void)Sender;
+  // Until the link is found, the window is asked for by the pages shown.
+  LinkOrigin origin = LinkOrigin::Foreign;
   try {
     std::string href;
     std::string target;
     ComPtr<IHTMLDocument2> document;
     if (WebBrowser != nullptr) document = WebBrowser->Document().as<IHTMLDocument2>();
     ComPtr<IHTMLElement> link = GetActiveLinkTarget(document.get(), href, target);
-    Cancel = HandleLinkTarget(target, href) || ExecuteByExtension(href);
+    origin = link ? OriginOfPage(DocumentUrlOf(link.get())) : OriginOfShownPages(document.get());
+    Cancel = HandleLinkTarget(target, href, origin) || ExecuteByExtension(href, origin);
     // The link has had its click: a later window.open of the page must not
     // find it still active and run its command again.
     if (Cancel) ReleaseActiveLink(link.get());
@@ -1012,7 +1082,7 @@ void TBrowserWindow::WebHostNewWindow2(TObject* Sender, ComPtr<IDispatch>& ppDis
   try {
     ComPtr<IHTMLDocument2> opener;
     if (WebBrowser != nullptr) opener = WebBrowser->Document().as<IHTMLDocument2>();
-    ppDisp = OpenClientWindow(opener.get());
+    ppDisp = OpenClientWindow(opener.get(), origin);
   } catch (...) {
     ShowErrorMessage(6);
   }
@@ -1069,7 +1139,55 @@ std::string GetCountryCode(LCID Locale) { return GetLocaleText(Locale, LOCALE_SI
 // ---------------------------------------------------------------------------
 // Link commands.
 
-bool TBrowserWindow::ExecuteByExtension(const std::string& URL) {
+LinkOrigin TBrowserWindow::OriginOfPage(const std::string& PageUrl) const {
+  const std::size_t server = StartAddress.find("http://");
+  if (WebServerMode && server != std::string::npos && !siteOf(PageUrl).empty() &&
+      siteOf(PageUrl) == siteOf(StartAddress.substr(server)))
+    return LinkOrigin::Server;
+  if (!startsWith(LowerCase(PageUrl), "file:")) return LinkOrigin::Foreign;
+  std::string path;
+  try {
+    path = UrlDecode(StripFileScheme(ReplaceChar(PageUrl, '\\', '/')));
+  } catch (EConvertError&) {
+    return LinkOrigin::Foreign;
+  }
+  if (onDisc(path)) return LinkOrigin::Disc;
+  // The search's results pages lie in the temporary folder, their links on
+  // the disc.
+  for (const ResultPage& page : ResultPages)
+    if (SameText(ExpandFileName(ReplaceChar(path, '/', '\\')), ExpandFileName(page.Name))) return LinkOrigin::Disc;
+  return LinkOrigin::Foreign;
+}
+
+LinkOrigin TBrowserWindow::OriginOfShownPages(IHTMLDocument2* Document) const {
+  if (Document == nullptr) return LinkOrigin::Disc;
+  Bstr url;
+  LinkOrigin origin = SUCCEEDED(Document->get_URL(url.put())) ? OriginOfPage(url.toAnsi()) : LinkOrigin::Foreign;
+  for (const ComPtr<IHTMLDocument2>& frame : frameDocuments(Document))
+    origin = std::min(origin, OriginOfShownPages(frame.get()));
+  return origin;
+}
+
+LinkOrigin TBrowserWindow::OriginOfNavigation(IHTMLDocument2* Top, const std::string& URL) const {
+  // Nothing shown yet: the runtime navigates to its start page.
+  if (Top == nullptr) return LinkOrigin::Disc;
+  // A clicked link stays its page's active element while its navigation is
+  // asked for; an older one (the page went on by a form or a script since)
+  // names another address.
+  if (ComPtr<IHTMLElement> active = innermostActiveElement(Top)) {
+    qv::com::Variant href;
+    if (SUCCEEDED(active->getAttribute(Bstr("href").get(), 0, href.put()))) {
+      const std::string link = VariantText(href.raw());
+      if (!link.empty() && addressKey(link) == addressKey(URL)) return OriginOfPage(DocumentUrlOf(active.get()));
+    }
+  }
+  return OriginOfShownPages(Top);
+}
+
+bool TBrowserWindow::ExecuteByExtension(const std::string& URL, LinkOrigin From) {
+  // A page from elsewhere opens nothing with the shell: its links are
+  // navigations, as in a browser.
+  if (From == LinkOrigin::Foreign) return false;
   std::string url = URL;
   if (startsWith(url, "file://")) url = UrlDecode(StripFileScheme(url));
   // A decoded zero ends the name the shell would see, while the extension
@@ -1096,6 +1214,11 @@ bool TBrowserWindow::ExecuteByExtension(const std::string& URL) {
       return true;
     }
     url = *mapped;
+  } else if (From == LinkOrigin::Server && !onDisc(url)) {
+    // The server's pages are confined to the disc for every spelling of a
+    // file, not only for the server's own addresses.
+    ShowErrorMessage(12, shownAddress(URL));
+    return true;
   }
   const std::string folder = workingFolderOf(url);
   HWND owner = Application->Handle();
@@ -1121,13 +1244,13 @@ std::optional<std::string> TBrowserWindow::discFileOfServerAddress(const std::st
   base = base.substr(0, base.rfind('/') + 1);
   const std::string file = base + path;
   // The start page's own folder must lie on the disc as well.
-  const std::string disc = IncludeTrailingBackslash(ExpandFileName(runtimeFolder()));
-  const std::string full = ExpandFileName(ReplaceChar(file, '/', '\\'));
-  if (full.size() < disc.size() || !SameText(full.substr(0, disc.size()), disc)) return std::nullopt;
+  if (!onDisc(file)) return std::nullopt;
   return file;
 }
 
-bool TBrowserWindow::HandleLinkTarget(const std::string& Target, const std::string& Href) {
+bool TBrowserWindow::HandleLinkTarget(const std::string& Target, const std::string& Href, LinkOrigin From) {
+  // On a page from elsewhere a target is only a window's name.
+  if (From == LinkOrigin::Foreign) return false;
   // Decoded once: a second pass would turn an escaped "%" of a file name
   // into another character, or fail on it.
   const std::string href = UrlDecode(Href);
@@ -1137,8 +1260,9 @@ bool TBrowserWindow::HandleLinkTarget(const std::string& Target, const std::stri
                        t == "openandclose" || startsWith(t, "params:");
   if (!command) return false;
   // A decoded zero ends the name the shell would see before the name the
-  // link shows: no command runs on it.
-  if (href.find('\0') != std::string::npos) {
+  // link shows: no command runs on it. A server's page names the disc's
+  // files or the web, nothing else of the machine.
+  if (href.find('\0') != std::string::npos || (From == LinkOrigin::Server && !serverMayName(StripFileScheme(href)))) {
     ShowErrorMessage(12, shownAddress(Href));
     return true;
   }
@@ -1164,6 +1288,10 @@ bool TBrowserWindow::HandleLinkTarget(const std::string& Target, const std::stri
       // The copy is opened where the user can see it.
       if (CopyFileWithShell(StripFileScheme(href), name) && copyAndRun)
         ShellExecute(owner, "open", name.c_str(), "", "", SW_SHOWNORMAL);
+    } else if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+      // The chosen name and its folder are longer than a path can be: the
+      // user learns why nothing was copied, which a cancel would not tell.
+      ShowErrorMessage(22, SysErrorMessage(ERROR_FILENAME_EXCED_RANGE));
     }
     return true;
   }
@@ -1222,7 +1350,12 @@ void TBrowserWindow::LoadSearchIndex(const std::string& Path) {
   TFileStream file(Path, fmOpenRead | fmShareDenyWrite);
   SearchIndexEntry entry;
   bool pathLine = true;
-  forEachLine(file, [&](std::string_view line) {
+  bool limited = file.Size() > kMaxIndexBytes;
+  auto onLine = [&](std::string_view line) {
+    if (SearchIndex.size() >= kMaxIndexEntries) {
+      limited = true;
+      return;
+    }
     if (pathLine) {
       // Four characters of the index tool's own, then path, title and more,
       // each ended by "####".
@@ -1241,8 +1374,11 @@ void TBrowserWindow::LoadSearchIndex(const std::string& Path) {
       entry = SearchIndexEntry();
     }
     pathLine = !pathLine;
-  });
+  };
+  forEachLine(file, onLine, kMaxIndexBytes);
   SearchIndex.shrink_to_fit();
+  // The search goes on with the pages read.
+  if (limited) ShowErrorMessage(22, Path + ": " + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
 }
 
 void TBrowserWindow::ShowSearchResults(const std::vector<std::string>& Terms, const std::string& TargetFrameName) {
@@ -1253,6 +1389,10 @@ void TBrowserWindow::ShowSearchResults(const std::vector<std::string>& Terms, co
   // the page it was on stays.
   TStringList page;
   try {
+    if (TFileStream(ResultTemplatePath, fmOpenRead | fmShareDenyWrite).Size() > kMaxTemplateBytes) {
+      ShowErrorMessage(22, ResultTemplatePath + ": " + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
+      return;
+    }
     page.LoadFromFile(ResultTemplatePath);
   } catch (Exception&) {
     ShowErrorMessage(32);
@@ -1288,9 +1428,14 @@ void TBrowserWindow::ShowSearchResults(const std::vector<std::string>& Terms, co
   }
 
   std::string results;
+  bool full = false;
   if (any) {
     for (const SearchIndexEntry& entry : SearchIndex) {
       if (!entry.Matched) continue;
+      if (results.size() > kMaxResultsBytes) {
+        full = true;
+        break;
+      }
       std::string item = replaceAll(entryBlock, "{FILEPATH}", root + entry.Path);
       item = replaceAll(item, "{FILENAME}", GetFileNamePart(entry.Path));
       item = replaceAll(item, "{FILETITLE}", entry.Title);
@@ -1306,6 +1451,8 @@ void TBrowserWindow::ShowSearchResults(const std::vector<std::string>& Terms, co
   ResultPages.back().Text = page.Text();
   page.SaveToFile(pageName);
   TempPagePending = true;
+  // The hits that fit are shown.
+  if (full) ShowErrorMessage(22, SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
 
   if (WebBrowser == nullptr) return;
   qv::com::Variant url(pageName);
@@ -1479,6 +1626,15 @@ ComPtr<IHTMLElement> GetActiveLinkTarget(IHTMLDocument2* Document, std::string& 
   qv::com::Variant frame;
   if (SUCCEEDED(link->getAttribute(Bstr("target").get(), 0, frame.put()))) Target = VariantText(frame.raw());
   return link;
+}
+
+std::string DocumentUrlOf(IHTMLElement* Element) {
+  ComPtr<IDispatch> document;
+  if (Element == nullptr || FAILED(Element->get_document(document.put())) || !document) return "";
+  ComPtr<IHTMLDocument2> page = document.as<IHTMLDocument2>();
+  Bstr url;
+  if (!page || FAILED(page->get_URL(url.put()))) return "";
+  return url.toAnsi();
 }
 
 void ReleaseActiveLink(IHTMLElement* Link) {

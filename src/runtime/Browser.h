@@ -48,6 +48,21 @@ using qv::browserhost::SC_APPBACK;
 using qv::browserhost::SC_APPCLICK;
 using qv::browserhost::SC_APPFORWARD;
 
+// Where a link stands, which decides what its commands may do. Ordered from
+// the least trusted up.
+enum class LinkOrigin {
+  // Any other page: a link is what it is in a browser, a navigation or
+  // nothing; no command, copy or program runs from it.
+  Foreign,
+  // In web-server mode, a page of the configured server: its commands act on
+  // the disc's own files and addresses of the web, never on other files.
+  Server,
+  // A page of the runtime's folder or its subfolders, a results page of the
+  // search, or the runtime's own navigation: every command, as the author
+  // wrote it.
+  Disc,
+};
+
 // One page of the search index.
 struct SearchIndexEntry {
   std::string Path;
@@ -204,14 +219,24 @@ class TBrowserWindow : public TForm {
   // True when the address names a file with an extension of executeext: the
   // shell has opened it (or shown message 12) and the browser must not.
   // Raises EConvertError for a malformed %-escape in a file address.
-  bool ExecuteByExtension(const std::string& URL);
+  // `From`: the page the link stands on.
+  bool ExecuteByExtension(const std::string& URL, LinkOrigin From = LinkOrigin::Disc);
   // The disc file that an address of the web server names (web-server
   // mode): the address's path, decoded, below the start page's folder;
   // none when it would lead out of the runtime's folder.
   std::optional<std::string> discFileOfServerAddress(const std::string& Address) const;
   // True when the target is one of the link commands, which has then run.
   // Raises EConvertError for a malformed %-escape in Href.
-  bool HandleLinkTarget(const std::string& Target, const std::string& Href);
+  bool HandleLinkTarget(const std::string& Target, const std::string& Href, LinkOrigin From = LinkOrigin::Disc);
+  // The trust of the page at that address.
+  LinkOrigin OriginOfPage(const std::string& PageUrl) const;
+  // The page a navigation comes from, in a browser showing `Top` (none: the
+  // runtime's own first navigation): the clicked link's page when the
+  // navigation is that link's, else the least trusted page shown, since a
+  // form or a script of any of them may have asked for it.
+  LinkOrigin OriginOfNavigation(IHTMLDocument2* Top, const std::string& URL) const;
+  // The least trusted of the document and its frames at any depth.
+  LinkOrigin OriginOfShownPages(IHTMLDocument2* Document) const;
   // Prints the page with a blank header and footer, the user choosing the
   // printer; raises what the browser raises.
   void PrintWithoutHeaderFooter();
@@ -290,6 +315,8 @@ qv::com::ComPtr<IHTMLElement> GetActiveLinkElement(IHTMLDocument2* Document);
 // element, through frames), and the link; both texts empty and nullptr
 // without one.
 qv::com::ComPtr<IHTMLElement> GetActiveLinkTarget(IHTMLDocument2* Document, std::string& Href, std::string& Target);
+// The address of the page the element stands on; empty without one.
+std::string DocumentUrlOf(IHTMLElement* Element);
 // The link is no longer its page's active element, so that only a new click
 // makes it so again.
 void ReleaseActiveLink(IHTMLElement* Link);

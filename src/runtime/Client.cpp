@@ -296,10 +296,15 @@ void TClientWindow::WebHostBeforeNavigate2(TObject* Sender, IDispatch* pDisp, co
   const std::string url = VariantText(URL);
   const std::string frame = VariantText(TargetFrameName);
   try {
+    // Before its first page the window's navigation is the link of the page
+    // that opened it.
+    ComPtr<IHTMLDocument2> shown;
+    if (WebBrowser != nullptr) shown = WebBrowser->Document().as<IHTMLDocument2>();
+    const LinkOrigin origin = shown ? main->OriginOfNavigation(shown.get(), url) : OpenerOrigin;
     // The window's own name is the link's target: a script may open a
     // window named after a link command.
-    Cancel = main->HandleLinkTarget(frame, url);
-    if (!Cancel && !main->WebServerMode) Cancel = main->ExecuteByExtension(url);
+    Cancel = main->HandleLinkTarget(frame, url, origin);
+    if (!Cancel && !main->WebServerMode) Cancel = main->ExecuteByExtension(url, origin);
   } catch (EConvertError&) {
     // An address that cannot be decoded names no command: the browser deals
     // with it, as the main window leaves it.
@@ -345,13 +350,15 @@ void TClientWindow::WebHostNewWindow2(TObject* Sender, ComPtr<IDispatch>& ppDisp
   (void)Sender;
   TBrowserWindow* main = BrowserWindow;
   if (main == nullptr) return;
+  LinkOrigin origin = LinkOrigin::Foreign;
   try {
     std::string href;
     std::string target;
     ComPtr<IHTMLDocument2> document;
     if (WebBrowser != nullptr) document = WebBrowser->Document().as<IHTMLDocument2>();
     ComPtr<IHTMLElement> link = GetActiveLinkTarget(document.get(), href, target);
-    Cancel = main->HandleLinkTarget(target, href) || main->ExecuteByExtension(href);
+    origin = link ? main->OriginOfPage(DocumentUrlOf(link.get())) : main->OriginOfShownPages(document.get());
+    Cancel = main->HandleLinkTarget(target, href, origin) || main->ExecuteByExtension(href, origin);
     // One command per click, as in the main window.
     if (Cancel) ReleaseActiveLink(link.get());
     if (Cancel) return;
@@ -362,7 +369,7 @@ void TClientWindow::WebHostNewWindow2(TObject* Sender, ComPtr<IDispatch>& ppDisp
   try {
     ComPtr<IHTMLDocument2> opener;
     if (WebBrowser != nullptr) opener = WebBrowser->Document().as<IHTMLDocument2>();
-    ppDisp = OpenClientWindow(opener.get());
+    ppDisp = OpenClientWindow(opener.get(), origin);
   } catch (...) {
     ShowErrorMessage(6);
   }
@@ -402,9 +409,10 @@ void TClientWindow::WebHostScriptError(TObject* Sender, const std::string& Error
 }
 
 // ---------------------------------------------------------------------------
-ComPtr<IDispatch> OpenClientWindow(IHTMLDocument2* Opener) {
+ComPtr<IDispatch> OpenClientWindow(IHTMLDocument2* Opener, LinkOrigin Origin) {
   TClientWindow* popup = qv::classlib::newForm<TClientWindow>(Application);
   popup->OpenerDocument = Opener;
+  popup->OpenerOrigin = Origin;
   if (popup->WebBrowser == nullptr) {
     // Message 6 has been shown; a popup without a browser could never show
     // the page, which the browser then opens itself.

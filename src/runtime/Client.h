@@ -17,6 +17,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/com/ComPtr.h"
 #include "platform/os/Types.h"
+#include "runtime/Browser.h"
 
 class TWebHost;
 
@@ -48,6 +49,9 @@ class TClientWindow : public TForm {
   bool DocumentShown = false;
   // The page that asked for this window (a link's or a form's page).
   qv::com::ComPtr<IHTMLDocument2> OpenerDocument;
+  // The trust of the page that asked for this window: the window's first
+  // navigation carries that page's link (its target is the window's name).
+  LinkOrigin OpenerOrigin = LinkOrigin::Disc;
 
   void FormCreate(TObject* Sender);
   void FormDestroy(TObject* Sender);
@@ -99,4 +103,4 @@ class TClientWindow : public TForm {
 // and the control's automation object for the browser's new-window request.
 // Raises what making the window raises.
 // `Opener` is the page that asked for the window.
-qv::com::ComPtr<IDispatch> OpenClientWindow(IHTMLDocument2* Opener = nullptr);
+qv::com::ComPtr<IDispatch> OpenClientWindow(IHTMLDocument2* Opener = nullptr, LinkOrigin Origin = LinkOrigin::Disc);

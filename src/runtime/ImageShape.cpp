@@ -1,5 +1,7 @@
 #include "runtime/ImageShape.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,38 +45,60 @@ HRGN CreateRegionFromBitmap(HDC source, const RECT& area, const RECT& dest) {
 
   int width = area.right - area.left;
   int height = area.bottom - area.top;
-  HDC copyDC = CreateCompatibleDC(source);
-  HBITMAP copyBitmap = CreateCompatibleBitmap(source, width > 0 ? width : 0, height > 0 ? height : 0);
-  HGDIOBJ oldBitmap = SelectObject(copyDC, copyBitmap);
-  // Shrinking must not blend the key colour into its neighbours.
-  SetStretchBltMode(copyDC, COLORONCOLOR);
-  StretchBlt(copyDC, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source, clip.left, clip.top,
-             clip.right - clip.left, clip.bottom - clip.top, SRCCOPY);
+  // A copy that would be the source pixel for pixel (the picture at its own
+  // size) is the source itself: a large picture is not held twice more.
+  const bool same = dest.left == 0 && dest.top == 0 && dest.right == width && dest.bottom == height &&
+                    clip.left == 0 && clip.top == 0 && clip.right == width && clip.bottom == height;
+  HDC copyDC = same ? source : CreateCompatibleDC(source);
+  HBITMAP copyBitmap = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
+  if (!same) {
+    copyBitmap = CreateCompatibleBitmap(source, width > 0 ? width : 0, height > 0 ? height : 0);
+    oldBitmap = SelectObject(copyDC, copyBitmap);
+    // Shrinking must not blend the key colour into its neighbours.
+    SetStretchBltMode(copyDC, COLORONCOLOR);
+    StretchBlt(copyDC, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source, clip.left,
+               clip.top, clip.right - clip.left, clip.bottom - clip.top, SRCCOPY);
+  }
 
   RECT copyClip{};
   GetClipBox(copyDC, &copyClip);
 
-  // The copy's pixels in one read; GetPixel stays the way when that fails.
+  // The copy's pixels, read a band of rows at a time through a small
+  // bitmap; GetPixel stays the way when that fails.
+  constexpr int kBandRows = 64;
+  const int bandRows = std::max(1, std::min(height, kBandRows));
+  HDC bandDC = CreateCompatibleDC(source);
+  HBITMAP bandBitmap = CreateCompatibleBitmap(source, width > 0 ? width : 0, bandRows);
+  HGDIOBJ oldBand = SelectObject(bandDC, bandBitmap);
   std::vector<std::uint32_t> pixels;
-  if (width > 0 && height > 0) {
-    SelectObject(copyDC, oldBitmap);
+  int bandTop = -1;
+  auto readBand = [&](int top) {
+    bandTop = top;
+    pixels.clear();
+    const int rows = std::min(bandRows, height - top);
+    if (!BitBlt(bandDC, 0, 0, width, rows, copyDC, 0, top, SRCCOPY)) return;
+    SelectObject(bandDC, oldBand);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biHeight = -bandRows;  // top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    if (GetDIBits(copyDC, copyBitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) != height)
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(bandRows));
+    if (GetDIBits(bandDC, bandBitmap, 0, static_cast<UINT>(bandRows), pixels.data(), &info, DIB_RGB_COLORS) !=
+        bandRows)
       pixels.clear();
-    oldBitmap = SelectObject(copyDC, copyBitmap);
-  }
+    oldBand = SelectObject(bandDC, bandBitmap);
+  };
   const std::uint32_t keyPixel = (static_cast<std::uint32_t>(GetRValue(key)) << 16) |
                                  (static_cast<std::uint32_t>(GetGValue(key)) << 8) | GetBValue(key);
   auto isKey = [&](int x, int y) {
+    if (width > 0 && y / bandRows * bandRows != bandTop) readBand(y / bandRows * bandRows);
     if (pixels.empty()) return GetPixel(copyDC, x, y) == key;
-    return (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
+    return (pixels[static_cast<std::size_t>(y - bandTop) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)] &
             0xFFFFFFu) == keyPixel;
   };
 
@@ -110,9 +134,14 @@ HRGN CreateRegionFromBitmap(HDC source, const RECT& area, const RECT& dest) {
 
   DeleteObject(destRegion);
   if (transparent) DeleteObject(transparent);
-  SelectObject(copyDC, oldBitmap);
-  DeleteObject(copyBitmap);
-  DeleteDC(copyDC);
+  SelectObject(bandDC, oldBand);
+  DeleteObject(bandBitmap);
+  DeleteDC(bandDC);
+  if (!same) {
+    SelectObject(copyDC, oldBitmap);
+    DeleteObject(copyBitmap);
+    DeleteDC(copyDC);
+  }
   return result;
 }
 

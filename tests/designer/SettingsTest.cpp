@@ -4,6 +4,7 @@
 // size, toolbar and border rules; the reader's reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -718,6 +719,30 @@ TEST_F(SettingsTest, ASaveKeepsWhatTheDesignerDoesNotOwnAndLeavesNoCopyBehind) {
   for (const auto& entry : std::filesystem::directory_iterator(hostPath("project")))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"autorun.inf"});
+}
+
+// What a save killed mid-way left beside the project goes when the project
+// is opened next, without a save; the file itself, the last whole save,
+// stays as it is.
+TEST_F(SettingsTest, OpeningAProjectRemovesWhatAKilledSaveLeft) {
+  const std::string original = "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n";
+  const std::string file = writeProjectFile("autorun.inf", original);
+  writeProjectFile("autorun.inf.qvsave", "[quorvel]\r\nstartpage=ha");
+  writeProjectFile("autorun.inf.qvsave.qvtmp-99", "[quor");
+  writeProjectFile("other.inf.qvsave", "not this project's");
+  std::string startPage;
+  step([&](TQVDesigner* d) {
+    startPage = d->AutorunHtmlFileEdit->Text();
+    d->Close();
+  });
+  launch("\"" + projectPath() + "\"");
+  EXPECT_EQ(startPage, "index.html");
+  EXPECT_EQ(readFile(file), original);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(hostPath("project")))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"autorun.inf", "other.inf.qvsave"}));
 }
 
 // A file that cannot be replaced (it is read-only) is reported with the

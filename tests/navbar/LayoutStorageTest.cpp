@@ -5,6 +5,10 @@
 // the one entry that cannot be.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -325,6 +329,47 @@ TEST_F(LayoutStorage, SavingErasesOnlyTheLayoutsSectionsAndLeavesTheRest) {
   EXPECT_EQ(sections.CommaText(), "MyItems,Grouping,Style01,Layout,Style0,Item0,Group0");
   EXPECT_EQ(ini.ReadString("MyItems", "keep", ""), "1");
   EXPECT_FALSE(ini.ValueExists("Layout", "ImageProbe"));
+}
+
+// A file store gets the whole layout in one step: the file is replaced by
+// a rename and never written in place, so a save killed at any point
+// leaves either the old file or the new one. A copy an earlier killed save
+// left is not left behind.
+TEST_F(LayoutStorage, AFileStoreIsReplacedWholeInOneStep) {
+  const std::string file = writeFile("store.ini", "[Other]\r\nx=1\r\n[Item5]\r\nCaption=old\r\n");
+  writeFile("store.ini.qvlayout", "[Layout]\r\nVi");
+  TuiNavBar* bar = richBar();
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  inotify_add_watch(watch, tempDir().c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE);
+  {
+    TIniFile ini(path("store.ini"));
+    bar->SaveToIniFile(&ini);
+  }
+  std::vector<std::string> changes;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* p = buffer; p < buffer + n;) {
+      auto* e = reinterpret_cast<inotify_event*>(p);
+      if (e->len > 0 && std::string(e->name) == "store.ini")
+        changes.push_back(e->mask & IN_MOVED_TO ? "replaced" : "written in place");
+      p += sizeof(inotify_event) + e->len;
+    }
+  close(watch);
+  EXPECT_EQ(changes, std::vector<std::string>{"replaced"});
+  TIniFile ini(path("store.ini"));
+  EXPECT_EQ(ini.ReadString("Other", "x", ""), "1");
+  EXPECT_FALSE(ini.SectionExists("Item5"));
+  std::unique_ptr<TForm> other(TForm::CreateNew(nullptr));
+  auto* fresh = new TuiNavBar(other.get());
+  fresh->SetParent(other.get());
+  fresh->SetAllowSelectLinks(true);
+  fresh->LoadFromIniFile(&ini);
+  EXPECT_EQ(describe(fresh), describe(bar));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(tempDir()))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"store.ini"});
 }
 
 // What an INI store cannot keep is refused before the store changes: a

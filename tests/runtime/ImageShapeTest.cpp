@@ -105,6 +105,33 @@ TEST_F(ImageShapeTest, OnlyTheBottomLeftPixelKeyedLosesThatPixelAlone) {
   for (HRGN r : {expected, pixel, actual}) DeleteObject(r);
 }
 
+// A tall picture is read in bands of rows: holes on the rows either side of
+// a band's edge are all found, at the picture's own size and stretched.
+TEST_F(ImageShapeTest, HolesOnEveryRowOfATallPictureAreFound) {
+  const std::vector<int> holeRows = {0, 62, 63, 64, 65, 127, 128, 191, 192, 200};
+  std::vector<std::string> art(202, "####");
+  for (int y : holeRows) art[static_cast<std::size_t>(y)][static_cast<std::size_t>(y % 4)] = '.';
+  art.back() = ".###";
+  for (bool stretched : {false, true}) {
+    SCOPED_TRACE(stretched ? "stretched" : "own size");
+    std::unique_ptr<TForm> form;
+    TImageShape* image = shapedForm(form, 8, 404);
+    if (stretched) {
+      image->SetAutoSize(false);
+      image->SetBounds(0, 0, 4, 404);
+      image->SetStretch(true);
+    }
+    setArt(image, art);
+    std::vector<std::string> expected;
+    for (const std::string& row : art) {
+      std::string shown = row + "....";
+      for (int copy = 0; copy < (stretched ? 2 : 1); ++copy) expected.push_back(shown);
+    }
+    if (!stretched) expected.resize(404, "........");
+    EXPECT_EQ(regionArt(form->Handle(), 8, 404), expected);
+  }
+}
+
 TEST_F(ImageShapeTest, TheShapeSitsOnTheClientAreaOfAFramedParent) {
   std::unique_ptr<TForm> form(TForm::CreateNew(nullptr));
   form->SetBorderStyle(bsSingle);

@@ -311,6 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The copy is then opened where the user sees it.
         TargetCase{"CopyAndExecToFolder", "files/data%20file.txt", "copyandexecfile:C:\\Out", "ok", "C:\\Out",
                    "C/Out/data file.txt", {{"open", "C:\\Out\\data file.txt", "", "", "1"}}, false, false},
+        // The platform ignores a name's trailing dot: the copy is the file's,
+        // and it is opened.
+        TargetCase{"CopyAndExecDottedName", "files/data%20file.txt.", "copyandexecfile:C:\\Out", "ok", "C:\\Out",
+                   "C/Out/data file.txt", {{"open", "C:\\Out\\data file.txt", "", "", "1"}}, false, false},
         TargetCase{"CopyAndExecAlone", "files/data%20file.txt", "copyandexecfile", "renamed.txt", kMyDocuments,
                    "C/Documents and Settings/User/My Documents/renamed.txt",
                    {{"open", std::string(kMyDocuments) + "\\renamed.txt", "", "", "1"}}, false, false},
@@ -506,6 +510,25 @@ TEST_F(LinkCommandsTest, AnUndecodableAddressIsLeftToTheBrowser) {
   EXPECT_TRUE(events("savedialog").empty());
   EXPECT_EQ(events("newwindow").size(), 1u);
   EXPECT_FALSE(endedByLink());
+}
+
+// A name too long for the folder the dialog starts in: the copy says what
+// went wrong, and nothing is copied or opened; the same name fits a short
+// folder and is copied there.
+TEST_F(LinkCommandsTest, ACopyUnderATooLongNameSaysWhy) {
+  const std::string name = std::string(246, 'n') + ".txt";
+  writeDiscFile("files/" + name, "data");
+  writeFile("C/Out/keep.txt", "");
+  answer("dialog", "ok");
+  answer("dialog", "ok");
+  runLinks("",
+           "<a href=\"files/" + name + "\" target=\"copyandexecfile\">long</a>"
+           "<a href=\"files/" + name + "\" target=\"copyfile:C:\\Out\">short</a>",
+           {[] { page()->clickLinkText("long"); }, [] { page()->clickLinkText("short"); }});
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{GetMessageText(22, "The filename or extension is too long.")});
+  EXPECT_TRUE(shellCalls().empty());
+  EXPECT_FALSE(std::filesystem::exists(hostPath("C/Documents and Settings/User/My Documents/" + name)));
+  EXPECT_EQ(readFile(hostPath("C/Out/" + name)), "data");
 }
 
 // A failing copy is reported by the shell and not opened.

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/CodePage.h"
 #include "platform/os/kernel/Paths.h"
+#include "runtime/MessageTable.h"
 
 extern char** environ;
 
@@ -52,6 +54,7 @@ struct Child {
   std::string logPath;
   bool finished = false;
   int exitCode = -1;
+  long peakKb = 0;  // the largest resident size the process had
 };
 
 class ProcessTest : public qvtest::DesktopTest {
@@ -132,8 +135,10 @@ class ProcessTest : public qvtest::DesktopTest {
     pollfd p{c.pidfd, POLLIN, 0};
     if (poll(&p, 1, seconds * 1000) <= 0) return false;
     int status = 0;
-    if (waitpid(c.pid, &status, 0) != c.pid) return false;
+    rusage usage{};
+    if (wait4(c.pid, &status, 0, &usage) != c.pid) return false;
     c.finished = true;
+    c.peakKb = usage.ru_maxrss;
     if (WIFEXITED(status)) c.exitCode = WEXITSTATUS(status);
     return true;
   }
@@ -416,6 +421,91 @@ TEST_F(ProcessTest, WebServerAddressesStayOnTheDisc) {
   EXPECT_NE(boxes[1].find(server.url("/tools/%2e%2E%2F%2e%2e%5csecret.exe")), std::string::npos) << boxes[1];
 }
 
+// The link commands of a page, each naming a file off the disc; "{own}"
+// stands for the disc's own program as a file address.
+constexpr const char* kCommandLinks =
+    "<a href=\"file:///C:/Outside/tool.exe\">run</a> "
+    "<a href=\"file:///C:/Outside/notes.txt\" target=\"_browser\">browser</a> "
+    "<a href=\"file:///C:/Outside/tool.exe\" target=\"params:'-x'\">params</a> "
+    "<a href=\"file:///C:/Outside/notes.txt\" target=\"copyfile:C:\\Out\">copy</a> "
+    "<a href=\"file:///C:/Outside/tool.txt\" target=\"copyandexecfile:C:\\Out\">copyrun</a> "
+    "<a href=\"file:///C:/Outside/tool.exe\" target=\"openandclose\">openclose</a> ";
+// The commands that leave the page as it is, each after the one before.
+constexpr const char* kCommandScript =
+    "link browser\nwait 300\nlink params\nwait 300\ndialog ok\nlink copy\nwait 300\n"
+    "dialog ok\nlink copyrun\nwait 300\n";
+
+// The link commands act for the disc's own pages only: on the disc's page
+// each runs, on a web page it links to the same links are mere navigations
+// (no program, no shell, no dialog, no copy), and in web-server mode the
+// server's pages reach the disc's files but none off the disc.
+TEST_F(ProcessTest, LinkCommandsActOnlyOnTheDiscsOwnPages) {
+  placeRuntime();
+  writeFile("disc/autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
+                                "hidesplashscreen=1\r\nexecuteext=exe\r\n");
+  writeFile("C/Outside/notes.txt", "notes");
+  writeFile("C/Outside/tool.txt", "tool");
+  writeFile("C/Outside/tool.exe", "not a program");
+  fs::create_directories(hostPath("C/Out"));
+  writeFile("disc/tools/setup.exe", "not a program either");
+  qvtest::LoopbackServer server;
+  server.serve("/page.html", {200, "Content-Type: text/html\r\n",
+                              std::string("<html><body>") + kCommandLinks + "</body></html>"});
+  server.serve("/index.html", {200, "Content-Type: text/html\r\n",
+                               std::string("<html><body>") + kCommandLinks + "<a href=\"" +
+                                   fileUrl("tools/setup.exe") + "\">own</a></body></html>"});
+  writeFile("disc/index.html", std::string("<html><body>") + kCommandLinks + "<a href=\"" +
+                                   server.url("/page.html") + "\">web</a></body></html>");
+  auto files = [this](const Child& c) {
+    std::vector<std::string> out;
+    for (const auto& l : only(c, {"shell"})) {
+      std::vector<std::string> f;
+      std::istringstream in(l);
+      for (std::string field; std::getline(in, field, '\t');) f.push_back(field);
+      out.push_back(f.at(2) + " " + f.at(3));
+    }
+    return out;
+  };
+
+  // On the disc's page every command runs, the last one ending the menu.
+  Child& disc = start("disc", std::string("wait 1000\n") + kCommandScript + "link run\nwait 300\nlink openclose\n");
+  ASSERT_TRUE(waitForEnd(disc));
+  EXPECT_EQ(files(disc), (std::vector<std::string>{"C:/Outside/notes.txt ", "C:/Outside/tool.exe \"-x\"",
+                                                   R"(C:\\Out\\tool.txt )", "C:/Outside/tool.exe ",
+                                                   "C:/Outside/tool.exe "}));
+  EXPECT_EQ(readFile(hostPath("C/Out/notes.txt")), "notes");
+  EXPECT_EQ(readFile(hostPath("C/Out/tool.txt")), "tool");
+  fs::remove(hostPath("C/Out/notes.txt"));
+  fs::remove(hostPath("C/Out/tool.txt"));
+
+  // On the web page the same links start, open and copy nothing.
+  // There a target is a window's name: each command link opens a popup
+  // with the file's page, closed again; a plain link navigates away from
+  // the page, so it comes last.
+  std::string script = "wait 1000\nlink web\nwait 1000\n";
+  for (const char* link : {"browser", "params", "copy", "copyrun", "openclose"})
+    script += std::string("link ") + link + "\nwait 500\nclose\nwait 300\n";
+  Child& web = start("web", script + "link run\nwait 500\nclose\n");
+  ASSERT_TRUE(waitForEnd(web)) << readFile(web.logPath);
+  EXPECT_TRUE(only(web, {"shell", "exec", "savedialog", "shellconfirm", "shellerror", "msgbox"}).empty());
+  EXPECT_FALSE(fs::exists(hostPath("C/Out/notes.txt")));
+  EXPECT_FALSE(fs::exists(hostPath("C/Out/tool.txt")));
+  EXPECT_NE(std::find(logOf(web).begin(), logOf(web).end(), logLine("navigate", {server.url("/page.html")})),
+            logOf(web).end());
+
+  // The configured server's page: files off the disc are refused with
+  // message 12, the disc's own program starts.
+  Child& served = start("served", "wait 2000\nlink run\nwait 300\nlink browser\nwait 300\nlink own\nwait 300\nclose\n",
+                        {server.url("/index.html")});
+  ASSERT_TRUE(waitForEnd(served));
+  EXPECT_EQ(files(served), std::vector<std::string>{fileUrl("tools/setup.exe").substr(8) + " "});
+  std::vector<std::string> boxes = only(served, {"msgbox"});
+  ASSERT_EQ(boxes.size(), 3u);  // two refusals, then the disc's "program" that is none
+  EXPECT_NE(boxes[0].find("file:///C:/Outside/tool.exe"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("file:///C:/Outside/notes.txt"), std::string::npos) << boxes[1];
+  for (const Child* c : {&disc, &web, &served}) EXPECT_TRUE(only(*c, {"driver-error"}).empty());
+}
+
 // "No" to the shell's replace question: nothing is copied and nothing is
 // started; "yes" copies and opens the copy.
 TEST_F(ProcessTest, ADeclinedReplaceStartsNothing) {
@@ -490,6 +580,73 @@ TEST_F(ProcessTest, SearchFindsWholeWordsAndLeavesNoResultsPages) {
   EXPECT_EQ(pages[2].substr(pages[2].size() - 15), "pages/norm.html") << pages[2];
   EXPECT_TRUE(only(c, {"msgbox"}).empty());
   EXPECT_EQ(resultsPagesLeft(), 0u);
+}
+
+// Search data beyond what any disc holds: an index of more pages than the
+// limit is read up to it, a template larger than the limit is refused, and
+// a results page stops taking hits at its size, each said with message 22
+// and the platform's text; the menu goes on, and its memory stays small.
+TEST_F(ProcessTest, OversizedSearchDataIsCutOrRefusedAndTheMenuGoesOn) {
+  placeRuntime();
+  writeFile("disc/autorun.inf", std::string(kSearchSettings) + "resulttemplate=result.html\r\n");
+  writeFile("disc/index.html", kSearchPage);
+  std::string index;
+  for (int i = 0; i < 250000; ++i)
+    index += "0001/pages/p" + std::to_string(i) + ".html####Page####\r\nthe standard text of a page\r\n";
+  writeFile("disc/search.qvix", index);
+  const std::string entry = "<!-- ### SE ENTRY BEGIN ### --><a href=\"{FILEPATH}\">{FILETITLE}</a><!--" +
+                            std::string(200000, '-') + "--><!-- ### SE ENTRY END ### -->";
+  writeFile("disc/result.html", "<html><body><!-- ### SE RESULTS BEGIN ### -->" + entry +
+                                    "<!-- ### SE RESULTS END ### --></body></html>");
+  const std::string memory = "Not enough storage is available to process this command.";
+  const std::string script = "wait 1000\nfield searchterm standard\nsubmit searchform\nwait 1000\nclose\n";
+  Child& hits = start("hits", script);
+  ASSERT_TRUE(waitForEnd(hits));
+  EXPECT_EQ(only(hits, {"msgbox"}),
+            (std::vector<std::string>{logLine("msgbox", {"Fehler", GetMessageText(22, discWindowsPath("search.qvix") + ": " + memory), "16", "OK"}),
+                                      logLine("msgbox", {"Fehler", GetMessageText(22, memory), "16", "OK"})}));
+  std::vector<std::string> pages = only(hits, {"navigate"});
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[1].find("/~"), std::string::npos) << pages[1];
+  EXPECT_LT(hits.peakKb, 300L << 10);
+
+  writeFile("disc/result.html", "<html><body><!-- " + std::string(2 << 20, '-') + " --></body></html>");
+  Child& large = start("large", script);
+  ASSERT_TRUE(waitForEnd(large));
+  std::vector<std::string> boxes = only(large, {"msgbox"});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], logLine("msgbox", {"Fehler", GetMessageText(22, discWindowsPath("result.html") + ": " + memory), "16", "OK"}));
+  EXPECT_EQ(only(large, {"navigate"}).size(), 1u);  // the page stays
+  EXPECT_LT(large.peakKb, 300L << 10);
+  for (const Child* c : {&hits, &large}) EXPECT_TRUE(only(*c, {"driver-error"}).empty());
+}
+
+// A splash picture of 1,080 bytes that claims 8192 x 4096 pixels (a
+// run-length bitmap the reader rightly accepts) is held without copies
+// beyond those its drawing needs: the splash shows, the menu goes on and
+// ends, and the program's peak stays well under the five copies it took.
+TEST_F(ProcessTest, AHugeRunLengthSplashIsNotHeldOverAndOver) {
+  placeRuntime();
+  std::string bmp = "BM";
+  auto put = [&bmp](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += static_cast<char>(v >> (8 * i));
+  };
+  const std::uint32_t offset = 14 + 40 + 1024;
+  put(offset + 2, 4), put(0, 4), put(offset, 4);
+  put(40, 4), put(8192, 4), put(4096, 4), put(1, 2), put(8, 2), put(1 /* BI_RLE8 */, 4), put(2, 4), put(2835, 4),
+      put(2835, 4), put(256, 4), put(0, 4);
+  for (int i = 0; i < 256; ++i) put(static_cast<std::uint32_t>(i * 0x010101), 4);
+  bmp += std::string("\0\1", 2);  // the end of the bitmap at once: every pixel index 0
+  writeFile("disc/splash.bmp", bmp);
+  writeFile("disc/autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
+                                "splashscreenimg=splash.bmp\r\nsplashscreentime=1\r\n");
+  writeFile("disc/index.html", kIndex);
+  Child& c = start("splash", "wait 3000\nclose\n");
+  ASSERT_TRUE(waitForEnd(c));
+  EXPECT_EQ(only(c, {"navigate", "exit"}),
+            (std::vector<std::string>{logLine("navigate", {fileUrl("index.html")}), "exit"}));
+  EXPECT_TRUE(only(c, {"msgbox", "driver-error"}).empty());
+  EXPECT_LT(c.peakKb, 400L << 10);
 }
 
 // A result template that is not there: message 32, and the menu stays on

@@ -416,14 +416,78 @@ Element* Document::newNode(Element* parent) {
   return e;
 }
 
-void Document::build(const std::string& utf8) {
+namespace {
+
+// The parser's tree of a page, stopped as soon as it has more than
+// kMaxPageNodes elements and text runs: a page of millions of tiny elements
+// would otherwise take hundreds of megabytes before it could be refused.
+struct CountingParse {
+  startElementSAXFunc startElement = nullptr;
+  charactersSAXFunc characters = nullptr;
+  ignorableWhitespaceSAXFunc whitespace = nullptr;
+  std::size_t nodes = 0;
+};
+
+void countNode(void* context) {
+  auto* ctxt = static_cast<htmlParserCtxtPtr>(context);
+  auto* parse = static_cast<CountingParse*>(ctxt->_private);
+  if (++parse->nodes > kMaxPageNodes) xmlStopParser(ctxt);
+}
+
+void countedStartElement(void* context, const xmlChar* name, const xmlChar** attributes) {
+  countNode(context);
+  auto* parse = static_cast<CountingParse*>(static_cast<htmlParserCtxtPtr>(context)->_private);
+  parse->startElement(context, name, attributes);
+}
+
+void countedCharacters(void* context, const xmlChar* text, int length) {
+  countNode(context);
+  auto* parse = static_cast<CountingParse*>(static_cast<htmlParserCtxtPtr>(context)->_private);
+  parse->characters(context, text, length);
+}
+
+void countedWhitespace(void* context, const xmlChar* text, int length) {
+  countNode(context);
+  auto* parse = static_cast<CountingParse*>(static_cast<htmlParserCtxtPtr>(context)->_private);
+  if (parse->whitespace) parse->whitespace(context, text, length);
+}
+
+// The page's tree, or none when it is empty or has too many nodes
+// (`tooMany` set then).
+htmlDocPtr parsePage(const std::string& utf8, bool& tooMany) {
+  tooMany = false;
+  const int size = static_cast<int>(std::min<size_t>(utf8.size(), INT_MAX));
+  if (size <= 0) return nullptr;
+  htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
+  if (!ctxt) return nullptr;
+  CountingParse parse;
+  parse.startElement = ctxt->sax->startElement;
+  parse.characters = ctxt->sax->characters;
+  ctxt->sax->startElement = countedStartElement;
+  parse.whitespace = ctxt->sax->ignorableWhitespace;
+  ctxt->sax->characters = countedCharacters;
+  ctxt->sax->ignorableWhitespace = countedWhitespace;
+  ctxt->_private = &parse;
+  htmlDocPtr doc = htmlCtxtReadMemory(ctxt, utf8.data(), size, nullptr, "UTF-8",
+                                      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                          HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
+  htmlFreeParserCtxt(ctxt);
+  if (parse.nodes > kMaxPageNodes) {
+    tooMany = true;
+    if (doc) xmlFreeDoc(doc);
+    return nullptr;
+  }
+  return doc;
+}
+
+}  // namespace
+
+bool Document::build(const std::string& utf8) {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
-  int size = static_cast<int>(std::min<size_t>(utf8.size(), INT_MAX));
-  htmlDocPtr doc = size > 0 ? htmlReadMemory(utf8.data(), size, nullptr, "UTF-8",
-                                             HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                                 HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT)
-                            : nullptr;
+  bool tooMany = false;
+  htmlDocPtr doc = parsePage(utf8, tooMany);
+  if (tooMany) return false;
   xmlNode* top = doc ? xmlDocGetRootElement(doc) : nullptr;
   // Any element outside <html> (libxml2 keeps it a sibling) goes under it.
   root_ = newNode(nullptr);
@@ -493,13 +557,19 @@ void Document::build(const std::string& utf8) {
     Element* b = newNode(root_);
     b->tag_ = "BODY";
   }
+  return true;
 }
 
 std::shared_ptr<Document> Document::fromPage(LoadedPage page) {
   std::shared_ptr<Document> doc(new Document());
   doc->url_ = page.url;
   doc->charset_ = page.charset;
-  doc->build(page.html);
+  if (!doc->build(page.html)) {
+    doc->nodes_.clear();
+    page = failedPage(doc->url_, LoadStatus::TooLarge, INET_E_DOWNLOAD_FAILURE);
+    doc->charset_ = page.charset;
+    doc->build(page.html);
+  }
   page.html.clear();
   doc->load_ = std::move(page);
   return doc;

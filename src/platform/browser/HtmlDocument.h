@@ -208,7 +208,8 @@ class Document : public std::enable_shared_from_this<Document> {
  private:
   Document() = default;
   Element* newNode(Element* parent);
-  void build(const std::string& utf8);
+  // False when the page has more than kMaxPageNodes nodes (none kept then).
+  bool build(const std::string& utf8);
   // This document's frames, made but with their own frames still to load:
   // they are added to `next` with their depth.
   void loadFrames(const LoadOptions& options, int depth, int& framesLeft, std::vector<std::pair<Document*, int>>& next);

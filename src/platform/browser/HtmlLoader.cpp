@@ -19,7 +19,6 @@ const char* const kErrorPageTitle = "The page cannot be displayed";
 
 namespace {
 
-constexpr size_t kMaxPageBytes = 64u << 20;  // beyond this a download is refused
 constexpr size_t kMetaScanBytes = 8192;
 
 std::string lower(std::string s) {
@@ -185,26 +184,18 @@ std::string htmlEscape(const std::string& s) {
   return out;
 }
 
-LoadedPage failure(const std::string& url, LoadStatus status, LONG code) {
-  LoadedPage page;
-  page.url = url;
-  page.status = status;
-  page.errorCode = code;
-  page.errorPage = true;
-  page.charset = "utf-8";
-  page.html = errorPageHtml(url, status, code);
-  return page;
-}
 
 LoadedPage loadFile(const std::string& url, bool raw) {
   auto path = fileUrlToPath(url);
-  if (!path) return failure(url, LoadStatus::BadAddress, INET_E_INVALID_URL);
+  if (!path) return failedPage(url, LoadStatus::BadAddress, INET_E_INVALID_URL);
   auto host = qv::os::toHostPath(*path);
   struct stat st{};
   if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return failure(url, LoadStatus::NotFound, INET_E_RESOURCE_NOT_FOUND);
+    return failedPage(url, LoadStatus::NotFound, INET_E_RESOURCE_NOT_FOUND);
+  if (static_cast<std::size_t>(st.st_size) > (raw ? kMaxDownloadBytes : kMaxPageBytes))
+    return failedPage(url, LoadStatus::TooLarge, INET_E_DOWNLOAD_FAILURE);
   std::ifstream in(*host, std::ios::binary);
-  if (!in) return failure(url, LoadStatus::NotFound, INET_E_RESOURCE_NOT_FOUND);
+  if (!in) return failedPage(url, LoadStatus::NotFound, INET_E_RESOURCE_NOT_FOUND);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   LoadedPage page;
@@ -216,13 +207,14 @@ LoadedPage loadFile(const std::string& url, bool raw) {
 struct Transfer {
   std::string body;
   std::string contentType;
+  std::size_t limit = kMaxPageBytes;
   bool tooLarge = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
-  if (t->body.size() + n > kMaxPageBytes) {
+  if (t->body.size() + n > t->limit) {
     t->tooLarge = true;
     return 0;
   }
@@ -283,10 +275,11 @@ const CurlLibrary& curlLibrary() {
 
 LoadedPage loadHttp(const LoadRequest& request, const std::string& url) {
   const CurlLibrary& lib = curlLibrary();
-  if (!lib.bound) return failure(url, LoadStatus::CannotConnect, INET_E_DOWNLOAD_FAILURE);
+  if (!lib.bound) return failedPage(url, LoadStatus::CannotConnect, INET_E_DOWNLOAD_FAILURE);
   CURL* curl = lib.easy_init();
-  if (!curl) return failure(url, LoadStatus::CannotConnect, INET_E_DOWNLOAD_FAILURE);
+  if (!curl) return failedPage(url, LoadStatus::CannotConnect, INET_E_DOWNLOAD_FAILURE);
   Transfer transfer;
+  if (request.raw) transfer.limit = kMaxDownloadBytes;
   curl_slist* headers = nullptr;
   std::istringstream lines(request.headers);
   for (std::string line; std::getline(lines, line);) {
@@ -325,17 +318,19 @@ LoadedPage loadHttp(const LoadRequest& request, const std::string& url) {
   lib.slist_free_all(headers);
   lib.easy_cleanup(curl);
 
+  // The server sent more than a page may be: the transfer stopped there.
+  if (transfer.tooLarge) return failedPage(url, LoadStatus::TooLarge, INET_E_DOWNLOAD_FAILURE);
   if (rc != CURLE_OK) {
     switch (rc) {
-      case CURLE_URL_MALFORMAT: return failure(url, LoadStatus::BadAddress, INET_E_INVALID_URL);
-      case CURLE_UNSUPPORTED_PROTOCOL: return failure(url, LoadStatus::BadAddress, INET_E_UNKNOWN_PROTOCOL);
-      case CURLE_COULDNT_RESOLVE_HOST: return failure(url, LoadStatus::NotFound, INET_E_RESOURCE_NOT_FOUND);
-      case CURLE_COULDNT_CONNECT: return failure(url, LoadStatus::CannotConnect, INET_E_CANNOT_CONNECT);
-      case CURLE_OPERATION_TIMEDOUT: return failure(url, LoadStatus::Timeout, INET_E_CONNECTION_TIMEOUT);
-      default: return failure(url, LoadStatus::CannotConnect, INET_E_DOWNLOAD_FAILURE);
+      case CURLE_URL_MALFORMAT: return failedPage(url, LoadStatus::BadAddress, INET_E_INVALID_URL);
+      case CURLE_UNSUPPORTED_PROTOCOL: return failedPage(url, LoadStatus::BadAddress, INET_E_UNKNOWN_PROTOCOL);
+      case CURLE_COULDNT_RESOLVE_HOST: return failedPage(url, LoadStatus::NotFound, INET_E_RESOURCE_NOT_FOUND);
+      case CURLE_COULDNT_CONNECT: return failedPage(url, LoadStatus::CannotConnect, INET_E_CANNOT_CONNECT);
+      case CURLE_OPERATION_TIMEDOUT: return failedPage(url, LoadStatus::Timeout, INET_E_CONNECTION_TIMEOUT);
+      default: return failedPage(url, LoadStatus::CannotConnect, INET_E_DOWNLOAD_FAILURE);
     }
   }
-  if (httpStatus >= 400) return failure(finalUrl, LoadStatus::HttpError, httpStatus);
+  if (httpStatus >= 400) return failedPage(finalUrl, LoadStatus::HttpError, httpStatus);
   LoadedPage page;
   page.url = finalUrl;
   page.contentType = transfer.contentType;
@@ -345,6 +340,17 @@ LoadedPage loadHttp(const LoadRequest& request, const std::string& url) {
 }
 
 }  // namespace
+
+LoadedPage failedPage(const std::string& url, LoadStatus status, LONG code) {
+  LoadedPage page;
+  page.url = url;
+  page.status = status;
+  page.errorCode = code;
+  page.errorPage = true;
+  page.charset = "utf-8";
+  page.html = errorPageHtml(url, status, code);
+  return page;
+}
 
 std::string charsetOfContentType(const std::string& contentType) {
   std::string lc = lower(contentType);
@@ -445,6 +451,7 @@ std::string errorPageHtml(const std::string& url, LoadStatus status, LONG errorC
     case LoadStatus::CannotConnect: reason = "Cannot connect to the server."; break;
     case LoadStatus::Timeout: reason = "The server did not answer in time."; break;
     case LoadStatus::BadAddress: reason = "The address is not valid."; break;
+    case LoadStatus::TooLarge: reason = "The page is too large to be shown."; break;
     case LoadStatus::Ok: break;
   }
   std::string u = htmlEscape(url);
@@ -466,7 +473,7 @@ LoadedPage loadPage(const LoadRequest& request) {
   }
   if (scheme == "file") return loadFile(url, request.raw);
   if (scheme == "http" || scheme == "https") return loadHttp(request, url);
-  return failure(url, LoadStatus::BadAddress, INET_E_UNKNOWN_PROTOCOL);
+  return failedPage(url, LoadStatus::BadAddress, INET_E_UNKNOWN_PROTOCOL);
 }
 
 }  // namespace qv::browser

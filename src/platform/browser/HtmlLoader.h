@@ -14,6 +14,7 @@
 // U+FFFD, and so do NUL bytes, so the parser always gets clean UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/com/HResult.h"
@@ -30,7 +31,15 @@
 
 namespace qv::browser {
 
-enum class LoadStatus { Ok, NotFound, CannotConnect, Timeout, HttpError, BadAddress };
+enum class LoadStatus { Ok, NotFound, CannotConnect, Timeout, HttpError, BadAddress, TooLarge };
+
+// A page's bytes and its elements (text runs counted) beyond which it is
+// refused with the error page: far beyond any disc's page, and what keeps
+// one page's model and layout within a few hundred megabytes. Pictures and
+// style sheets, read as they come, may be larger up to kMaxDownloadBytes.
+constexpr std::size_t kMaxPageBytes = 8u << 20;
+constexpr std::size_t kMaxPageNodes = 600000;
+constexpr std::size_t kMaxDownloadBytes = 64u << 20;
 
 struct LoadRequest {
   std::string url;        // an address or a plain path
@@ -66,6 +75,9 @@ std::string encodeForCharset(const std::string& utf8, const std::string& charset
 
 // The charset parameter of a Content-Type value, "" when none.
 std::string charsetOfContentType(const std::string& contentType);
+
+// A failed load: the browser's error page for the address, with the reason.
+LoadedPage failedPage(const std::string& url, LoadStatus status, LONG errorCode);
 
 // The browser's error page for an address.
 std::string errorPageHtml(const std::string& url, LoadStatus status, LONG errorCode);

@@ -62,10 +62,14 @@ bool readBitmap(HBITMAP bitmap, int& width, int& height, std::vector<std::uint32
 // one; pixels beyond the bitmap are black and opaque.
 std::vector<ListImage> cut(const ImageList& list, HBITMAP image, HBITMAP mask, bool byColour, COLORREF colour) {
   std::vector<ListImage> out;
-  int w = 0, h = 0, mw = 0, mh = 0;
-  bool mono = false, maskMono = false;
-  std::vector<std::uint32_t> pixels, maskPixels;
-  if (!readBitmap(image, w, h, pixels, mono)) return out;
+  // The image is read where it is: a large strip is not held once more.
+  gdi::Surface* source = gdi::surfaceOf(image);
+  if (!source) return out;
+  gdi::SurfaceUse use(source, false);
+  const int w = source->width, h = source->height;
+  int mw = 0, mh = 0;
+  bool maskMono = false;
+  std::vector<std::uint32_t> maskPixels;
   bool haveMask = !byColour && mask && readBitmap(mask, mw, mh, maskPixels, maskMono);
   std::uint32_t key = gdi::pixelOf(colour & 0xFFFFFFu);
   int count = std::max(1, w / list.cx);
@@ -76,7 +80,7 @@ std::vector<ListImage> cut(const ImageList& list, HBITMAP image, HBITMAP mask, b
     for (int y = 0; y < list.cy && y < h; ++y)
       for (int x = 0; x < list.cx && i * list.cx + x < w; ++x) {
         int sx = i * list.cx + x;
-        std::uint32_t p = pixels[static_cast<size_t>(y) * w + sx];
+        std::uint32_t p = source->row(y)[sx] & 0xFFFFFFu;
         size_t at = static_cast<size_t>(y) * list.cx + x;
         bool back = false;
         if (byColour)

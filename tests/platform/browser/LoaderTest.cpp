@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -154,6 +158,49 @@ TEST_F(HtmlLoaderTest, MalformedPagesLoad) {
   EXPECT_GT(bigDoc->links().size(), 50000u);
   auto unclosed = Document::load(windowsPath("unclosed.htm"));
   EXPECT_EQ(unclosed->elementsByName("s").size(), 1u);
+}
+
+// A page beyond the byte or the element limit, read from a file or a
+// server, is refused with the error page and its reason; a picture may be
+// larger. The limits keep a page's model small: a child that loads the
+// largest page within the byte limit, made of the smallest elements, stays
+// within its bound.
+TEST_F(HtmlLoaderTest, PagesBeyondTheLimitsGiveTheErrorPage) {
+  const std::string tooLong(kMaxPageBytes + 1, 'x');
+  std::string tooMany = "<html><body>";
+  while (tooMany.size() < kMaxPageNodes * 5) tooMany += "<br>";
+  std::string justEnough = "<html><body>";
+  for (std::size_t i = 0; i + 10 < kMaxPageNodes; ++i) justEnough += "<br>";
+  writeFile("long.htm", tooLong);
+  writeFile("many.htm", tooMany);
+  writeFile("enough.htm", justEnough);
+  qvtest::LoopbackServer server;
+  server.serve("/long.htm", {200, "Content-Type: text/html\r\n", tooLong});
+  for (const std::string& url : {windowsPath("long.htm"), windowsPath("many.htm"), server.url("/long.htm")}) {
+    SCOPED_TRACE(url);
+    auto doc = Document::load(url);
+    EXPECT_TRUE(doc->isErrorPage());
+    EXPECT_EQ(doc->loadResult().status, LoadStatus::TooLarge);
+    EXPECT_EQ(doc->loadResult().errorCode, INET_E_DOWNLOAD_FAILURE);
+    EXPECT_EQ(doc->title(), kErrorPageTitle);
+    EXPECT_NE(doc->documentElement()->innerText().find("The page is too large to be shown."), std::string::npos);
+  }
+  EXPECT_FALSE(Document::load(windowsPath("enough.htm"))->isErrorPage());
+  LoadedPage picture = loadPage(LoadRequest{windowsPath("long.htm"), {}, {}, 15000, true});
+  EXPECT_FALSE(picture.errorPage);
+  EXPECT_EQ(picture.html.size(), tooLong.size());
+
+  std::string densest(kMaxPageBytes - 16, ' ');
+  for (std::size_t i = 0; i + 4 < densest.size(); i += 5) densest.replace(i, 5, "<br> ");
+  writeFile("densest.htm", densest);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(Document::load(windowsPath("densest.htm"))->isErrorPage() ? 1 : 2);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // refused, said so, and ended normally
+  EXPECT_LT(usage.ru_maxrss, 300L << 10) << "KB";
 }
 
 }  // namespace

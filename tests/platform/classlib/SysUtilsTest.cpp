@@ -7,7 +7,26 @@
 #include "DesktopTest.h"
 #include "platform/classlib/StrUtils.h"
 #include "platform/classlib/SysUtils.h"
+#include "platform/os/kernel/Files.h"
+#include "platform/os/kernel/LastError.h"
 #include "platform/os/kernel/Paths.h"
+
+// A save onto a full disk or a write-protected medium says why it failed,
+// with the platform's texts; the host's full device gives the code.
+TEST(SystemErrors, AFullDiskAndAWriteProtectedMediumHaveTheirReasons) {
+  EXPECT_EQ(SysErrorMessage(112), "There is not enough space on the disk.");
+  EXPECT_EQ(SysErrorMessage(19), "The media is write protected.");
+  EXPECT_EQ(SysErrorMessage(206), "The filename or extension is too long.");
+  EXPECT_EQ(SysErrorMessage(99999), "");
+  HANDLE full = CreateFile("/dev/full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(full, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  EXPECT_FALSE(WriteFile(full, "settings", 8, &written, nullptr));
+  const DWORD error = GetLastError();
+  CloseHandle(full);
+  EXPECT_EQ(error, 112u);
+  EXPECT_EQ(SysErrorMessage(error), "There is not enough space on the disk.");
+}
 
 TEST(StrToInt, AcceptsWhatTheClassLibraryAccepts) {
   struct Case {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <list>
 #include <map>
 #include <tuple>
 
@@ -202,10 +203,24 @@ int emForHeight(LONG lfHeight, int ascentUnits, int descentUnits, int unitsPerEm
 
 struct RealizedFont::FaceHandle {
   FT_Face face = nullptr;
+  std::unordered_map<std::uint32_t, Glyph> glyphs;
   ~FaceHandle() {
     if (face) FT_Done_Face(face);
   }
 };
+
+namespace {
+
+// The faces in use, by what makes them draw alike: file, strike, size and
+// the synthetic styles. An entry lives as long as a realisation holds it.
+using FaceKey = std::tuple<std::string, int, LONG, bool, bool>;
+
+std::map<FaceKey, std::weak_ptr<RealizedFont::FaceHandle>>& facesInUse() {
+  static std::map<FaceKey, std::weak_ptr<RealizedFont::FaceHandle>> faces;
+  return faces;
+}
+
+}  // namespace
 
 RealizedFont::~RealizedFont() = default;
 
@@ -215,12 +230,20 @@ bool RealizedFont::open(const LOGFONTA& lf) {
   face_ = mapFace(lf);
   FT_Library lib = library();
   if (!lib) return false;
-  ft_ = std::make_unique<FaceHandle>();
-  if (FT_New_Face(lib, face_.file.c_str(), 0, &ft_->face) != 0) {
-    ft_->face = nullptr;
-    return false;
+  auto& faces = facesInUse();
+  const FaceKey key{face_.file, face_.strike, lf.lfHeight, face_.shear, face_.embolden};
+  if (auto it = faces.find(key); it != faces.end()) ft_ = it->second.lock();
+  if (!ft_) {
+    for (auto it = faces.begin(); it != faces.end();) it = it->second.expired() ? faces.erase(it) : std::next(it);
+    auto made = std::make_shared<FaceHandle>();
+    if (FT_New_Face(lib, face_.file.c_str(), 0, &made->face) != 0) {
+      made->face = nullptr;
+      return false;
+    }
+    FT_Select_Charmap(made->face, FT_ENCODING_UNICODE);
+    ft_ = made;
+    faces[key] = made;
   }
-  FT_Select_Charmap(ft_->face, FT_ENCODING_UNICODE);
   if (face_.strike >= 0 && face_.strike < ft_->face->num_fixed_sizes &&
       FT_Select_Size(ft_->face, face_.strike) == 0)
     openRaster();
@@ -304,10 +327,12 @@ void RealizedFont::openScalable(const LOGFONTA& lf) {
 }
 
 const Glyph& RealizedFont::glyph(std::uint32_t cp) {
-  auto it = glyphs_.find(cp);
-  if (it != glyphs_.end()) return it->second;
-  Glyph& g = glyphs_[cp];
-  FT_Face f = ft_ ? ft_->face : nullptr;
+  static Glyph none;
+  if (!ft_) return none;
+  auto it = ft_->glyphs.find(cp);
+  if (it != ft_->glyphs.end()) return it->second;
+  Glyph& g = ft_->glyphs[cp];
+  FT_Face f = ft_->face;
   if (!f) return g;
   FT_UInt index = FT_Get_Char_Index(f, cp);
   if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return g;
@@ -351,7 +376,7 @@ int RealizedFont::rasterWidth(unsigned char c) {
   if (widthsKnown_[c]) return widths_[c];
   const std::uint32_t cp = codepointOf(c);
   FT_Face f = ft_ ? ft_->face : nullptr;
-  if (!f || glyphs_.count(cp)) return charWidth(c);
+  if (!f || ft_->glyphs.count(cp)) return charWidth(c);
   if (FT_Load_Glyph(f, FT_Get_Char_Index(f, cp), FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return charWidth(c);
   // Only a glyph that is a bitmap already is sure to render, which the
   // overstrike's extra column depends on.
@@ -375,27 +400,53 @@ int RealizedFont::textWidth(std::string_view text) {
   return w;
 }
 
+namespace {
+
+using FontKey = std::tuple<LONG, LONG, LONG, BYTE, BYTE, BYTE, BYTE, BYTE, std::string>;
+
+// Realised fonts are shared by every handle asking for the same look. The
+// system asks for the same handful of fonts, but a page may name thousands
+// of families: the cache keeps the most recently asked-for faces up to a
+// fixed budget, and the least recently used go (a handle keeps its own).
+struct FontCache {
+  std::list<FontKey> order;  // most recently used first
+  std::map<FontKey, std::pair<std::shared_ptr<RealizedFont>, std::list<FontKey>::iterator>> fonts;
+};
+
+FontCache& fontCache() {
+  static FontCache cache;
+  return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<RealizedFont> RealizedFont::get(const LOGFONTA& lf) {
-  // Realised fonts are shared by every handle asking for the same look; the
-  // cache keeps them for the life of the process, as the platform's font
-  // cache does, because the system asks for the same handful of fonts.
-  using Key = std::tuple<LONG, LONG, LONG, BYTE, BYTE, BYTE, BYTE, BYTE, std::string>;
-  static std::map<Key, std::shared_ptr<RealizedFont>> cache;
-  Key key{lf.lfHeight,
-          lf.lfWidth,
-          lf.lfWeight >= FW_SEMIBOLD ? 1 : 0,
-          lf.lfItalic ? BYTE(1) : BYTE(0),
-          lf.lfUnderline ? BYTE(1) : BYTE(0),
-          lf.lfStrikeOut ? BYTE(1) : BYTE(0),
-          lf.lfCharSet,
-          lf.lfPitchAndFamily,
-          lower(faceNameOf(lf))};
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  FontCache& cache = fontCache();
+  FontKey key{lf.lfHeight,
+              lf.lfWidth,
+              lf.lfWeight >= FW_SEMIBOLD ? 1 : 0,
+              lf.lfItalic ? BYTE(1) : BYTE(0),
+              lf.lfUnderline ? BYTE(1) : BYTE(0),
+              lf.lfStrikeOut ? BYTE(1) : BYTE(0),
+              lf.lfCharSet,
+              lf.lfPitchAndFamily,
+              lower(faceNameOf(lf))};
+  auto it = cache.fonts.find(key);
+  if (it != cache.fonts.end()) {
+    cache.order.splice(cache.order.begin(), cache.order, it->second.second);
+    return it->second.first;
+  }
   std::shared_ptr<RealizedFont> font(new RealizedFont());
   font->open(lf);
-  cache.emplace(key, font);
+  cache.order.push_front(key);
+  cache.fonts.emplace(std::move(key), std::make_pair(font, cache.order.begin()));
+  while (cache.fonts.size() > kFontCacheBudget) {
+    cache.fonts.erase(cache.order.back());
+    cache.order.pop_back();
+  }
   return font;
 }
+
+std::size_t RealizedFont::cachedCount() { return fontCache().fonts.size(); }
 
 }  // namespace qv::os::gdi

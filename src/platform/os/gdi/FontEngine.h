@@ -110,6 +110,14 @@ class RealizedFont {
   // Realises (or finds in the cache) the font for a logical font. Never null
   // while DejaVu Sans is installed.
   static std::shared_ptr<RealizedFont> get(const LOGFONTA& lf);
+  // How many realised fonts the cache holds now: at most kFontCacheBudget.
+  static std::size_t cachedCount();
+
+  // The face at its size with the glyphs made of it, shared by every
+  // realisation that comes to the same face (names the platform does not
+  // have all come to the same stand-in), as the platform's font mapper
+  // shares its physical fonts.
+  struct FaceHandle;
 
  private:
   RealizedFont() = default;
@@ -118,18 +126,20 @@ class RealizedFont {
   void openScalable(const LOGFONTA& lf);
   int rasterWidth(unsigned char c);
 
-  struct FaceHandle;
-  std::unique_ptr<FaceHandle> ft_;
+  std::shared_ptr<FaceHandle> ft_;
   LOGFONTA logFont_{};
   FaceChoice face_;
   std::string faceName_;
   TEXTMETRICA metrics_{};
   int underlineOffset_ = 1, underlineThickness_ = 1;
   int strikeOutOffset_ = -3, strikeOutThickness_ = 1;
-  std::unordered_map<std::uint32_t, Glyph> glyphs_;
   int widths_[256];
   bool widthsKnown_[256] = {};
 };
+
+// The realised fonts the cache keeps at most, the least recently used going
+// first: far more than the system's forms and pages use at once.
+constexpr std::size_t kFontCacheBudget = 128;
 
 // The realised font of a font handle (kept with the handle), or nullptr when
 // `font` is not a font.

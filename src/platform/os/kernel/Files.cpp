@@ -147,7 +147,9 @@ std::string tempSibling(const std::string& host) {
   static std::atomic<unsigned> counter{0};
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".qvtmp-%d-%u", static_cast<int>(::getpid()), ++counter);
-  return parentOf(host) + "/." + baseName(host) + suffix;
+  // Cut so that a name as long as the platform allows (255) still has a
+  // sibling the host can make.
+  return parentOf(host) + "/." + baseName(host).substr(0, 64) + suffix;
 }
 
 // Copies a host file beside the target and renames it into place, keeping
@@ -716,6 +718,10 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA data) {
     folder = ".";
     pattern = wanted;
   }
+  // A plain name is looked up as the platform names files: without its
+  // trailing dots and blanks ("setup.exe." is "setup.exe").
+  if (pattern.find_first_of("*?") == std::string::npos)
+    while (!pattern.empty() && (pattern.back() == '.' || pattern.back() == ' ')) pattern.pop_back();
   if (pattern.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

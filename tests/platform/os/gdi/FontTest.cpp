@@ -2,10 +2,17 @@
 // handle answers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os/gdi/Dc.h"
 #include "platform/os/gdi/Font.h"
@@ -294,4 +301,59 @@ TEST(Font, TextFaceIsTheRequestedNameAndDcDefaultsToSystemFont) {
   EXPECT_STREQ(name, "MS Sh");
   DeleteDC(dc);
   DeleteObject(font);
+}
+
+// A page naming thousands of font families keeps the cache within its
+// budget: the least recently used faces go, the ones in use stay the same
+// fonts, and a font a handle holds still measures after the cache let it go.
+TEST(FontCache, KeepsTheMostRecentlyUsedFacesWithinItsBudget) {
+  using qv::os::gdi::RealizedFont;
+  LOGFONTA lf{};
+  lf.lfHeight = -13;
+  std::strcpy(lf.lfFaceName, "Tahoma");
+  const std::shared_ptr<RealizedFont> held = RealizedFont::get(lf);
+  const int width = held->textWidth("Quorvel");
+  std::shared_ptr<RealizedFont> recent;
+  for (int i = 0; i < 5000; ++i) {
+    LOGFONTA family = lf;
+    std::snprintf(family.lfFaceName, LF_FACESIZE, "Family %d", i);
+    RealizedFont::get(family);
+    // Asked for again and again, as a page's own font is.
+    LOGFONTA often = lf;
+    std::strcpy(often.lfFaceName, "Arial");
+    if (i == 0) recent = RealizedFont::get(often);
+    EXPECT_EQ(RealizedFont::get(often), recent);
+    ASSERT_LE(RealizedFont::cachedCount(), qv::os::gdi::kFontCacheBudget);
+  }
+  EXPECT_EQ(RealizedFont::cachedCount(), qv::os::gdi::kFontCacheBudget);
+  EXPECT_NE(RealizedFont::get(lf), held);  // gone from the cache, realised anew
+  EXPECT_EQ(held->textWidth("Quorvel"), width);
+  EXPECT_EQ(RealizedFont::get(lf)->textWidth("Quorvel"), width);
+}
+
+// Fonts a page holds on to, each naming a family of its own that the
+// platform does not have: they come to the same stand-in face, which is
+// opened once for all of them, so 5,000 of them stay small.
+TEST(FontCache, HeldFontsOfUnknownFamiliesShareTheirFace) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::vector<std::shared_ptr<qv::os::gdi::RealizedFont>> held;
+    int width = -1;
+    for (int i = 0; i < 5000; ++i) {
+      LOGFONTA lf{};
+      lf.lfHeight = -13;
+      std::snprintf(lf.lfFaceName, LF_FACESIZE, "Family %d", i);
+      held.push_back(qv::os::gdi::RealizedFont::get(lf));
+      const int w = held.back()->textWidth("Quorvel");
+      if (width >= 0 && w != width) _exit(2);
+      width = w;
+    }
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(usage.ru_maxrss, 100L << 10) << "KB";
 }
