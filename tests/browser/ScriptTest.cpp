@@ -196,6 +196,24 @@ TEST_F(ScriptTest, ScriptErrorHandledByTheHostShowsNoBox) {
   EXPECT_TRUE(Recorder::eventsOf("scripterror").empty());
 }
 
+TEST_F(ScriptTest, AFramesScriptReachesItsNeighbourAndNavigatesIt) {
+  go(page("script-frames"));
+  auto* nav = control->document()->frameDocument("nav");
+  ASSERT_NE(nav, nullptr);
+  auto box = [&](const char* id) {
+    const auto r = control->elementBox(nav->elementById(id));
+    EXPECT_TRUE(r.has_value()) << id;
+    return r ? POINT{(r->left + r->right) / 2, (r->top + r->bottom) / 2} : POINT{0, 0};
+  };
+  click(box("greet"));
+  EXPECT_EQ(control->document()->frameDocument("main")->elementById("text")->innerText(), "Hello from the menu");
+  click(box("table"));
+  ASSERT_EQ(navigateLog().size(), 2u);
+  EXPECT_NE(navigateLog()[1].find("script-write.html"), std::string::npos);
+  // The new page's own scripts ran in the frame.
+  EXPECT_NE(control->document()->frameDocument("main")->elementById("prices"), nullptr);
+}
+
 class LimitedScriptTest : public ScriptTest {
  protected:
   void SetUp() override {

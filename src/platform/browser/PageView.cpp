@@ -758,7 +758,12 @@ void PageView::mouseDown(POINT pt) {
   raise("mousedown", hit.element, pt);
   // The press gives the focus: to the field, the link, else the page.
   Element* focus = hit.control ? hit.control : hit.link;
+  Element* was = v->doc_->activeElement();
   v->doc_->setActiveElement(focus);
+  if (was != v->doc_->activeElement()) {
+    raise("blur", was, pt);
+    raise("focus", focus, pt);
+  }
   invalidate();
 }
 
@@ -828,6 +833,7 @@ void PageView::activate(const PageHit& hit) {
   Element* form = c->form();
   if (kind == "checkbox") {
     c->setChecked(!c->checked());
+    raise("change", c, {0, 0});
   } else if (kind == "radio") {
     // One of the group: the buttons of that name in the same form.
     const std::vector<Element*> group = form ? form->formElements() : c->document().all();
@@ -877,6 +883,7 @@ bool PageView::key(UINT vk) {
         if (options[i]->selected()) at = i;
       const size_t next = vk == VK_UP ? (at > 0 ? at - 1 : 0) : std::min(options.size() - 1, at + 1);
       active->setValue(optionValue(*options[next]));
+      if (next != at) raise("change", active, {0, 0});
       invalidate();
       return true;
     }

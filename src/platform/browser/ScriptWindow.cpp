@@ -430,8 +430,8 @@ void ScriptWindow::Impl::flushWritten(Element* after) {
 
 // ---- ScriptWindow ----------------------------------------------------------
 
-ScriptWindow::ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site)
-    : doc_(std::move(doc)), site_(std::move(site)), impl_(std::make_unique<Impl>()) {
+ScriptWindow::ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site, ScriptWindow* parent)
+    : doc_(std::move(doc)), site_(std::move(site)), parent_(parent), impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->cx = scriptContext();
   JSContext* cx = impl_->cx;
@@ -447,6 +447,10 @@ ScriptWindow::ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site)
   impl_->locationObject.init(cx);
   impl_->timerCode.init(cx);
   JS::RealmOptions options;
+  // A frame shares its page's compartment, so that the page's scripts and
+  // the frame's reach each other's objects directly.
+  const bool framed = parent_ && parent_->alive();
+  if (framed) options.creationOptions().setExistingCompartment(parent_->impl_->global.get());
   impl_->global = JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options);
   if (!impl_->global) {
     JS_ClearPendingException(cx);
@@ -454,10 +458,76 @@ ScriptWindow::ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site)
     return;
   }
   JSAutoRealm inRealm(cx, impl_->global);
-  if (!defineWindow(*impl_)) {
+  if (!defineWindow(*impl_) || (framed && !linkToParent())) {
     JS_ClearPendingException(cx);
     impl_->dead = true;
   }
+}
+
+bool ScriptWindow::linkToParent() {
+  JSContext* cx = impl_->cx;
+  JS::RootedObject g(cx, impl_->global), up(cx, parent_->impl_->global);
+  const ScriptWindow* topmost = parent_;
+  while (topmost->parent_ && topmost->parent_->alive()) topmost = topmost->parent_;
+  JS::RootedObject top(cx, topmost->impl_->global);
+  if (!JS_DefineProperty(cx, g, "parent", up, JSPROP_ENUMERATE) ||
+      !JS_DefineProperty(cx, g, "top", top, JSPROP_ENUMERATE))
+    return false;
+  // In the page's frames list, by number and by name.
+  JS::RootedValue list(cx);
+  if (!JS_GetProperty(cx, up, "frames", &list) || !list.isObject()) return false;
+  JS::RootedObject frames(cx, &list.toObject());
+  uint32_t n = 0;
+  if (!JS::GetArrayLength(cx, frames, &n) || !JS_SetElement(cx, frames, n, g)) return false;
+  const std::string& name = doc_->windowName();
+  if (name.empty()) return true;
+  // A frame named as one of the window's own members ("top") leaves it be.
+  bool taken = false;
+  if (!JS_DefineProperty(cx, frames, name.c_str(), g, JSPROP_ENUMERATE) ||
+      !JS_HasOwnProperty(cx, up, name.c_str(), &taken))
+    return false;
+  return taken || JS_DefineProperty(cx, up, name.c_str(), g, JSPROP_ENUMERATE);
+}
+
+void ScriptWindow::loadFrames() {
+  for (const Frame& f : doc_->frames()) {
+    if (!f.document) continue;
+    if (f.document->windowName().empty()) f.document->setWindowName(f.name);
+    ScriptSite site = site_;
+    const std::string name = f.name;
+    auto navigateFrame = site_.navigateFrame;
+    site.navigate = [navigateFrame, name](const std::string& url) {
+      if (navigateFrame) navigateFrame(name, url);
+    };
+    frames_.push_back(std::make_unique<ScriptWindow>(f.document, std::move(site), this));
+    frames_.back()->load();
+  }
+}
+
+ScriptWindow* ScriptWindow::windowOf(const Document* doc) {
+  if (doc == doc_.get()) return this;
+  for (auto& f : frames_)
+    if (ScriptWindow* w = f->windowOf(doc)) return w;
+  return nullptr;
+}
+
+void ScriptWindow::framesChanged() {
+  bool same = frames_.size() == doc_->frames().size();
+  for (size_t i = 0; same && i < frames_.size(); ++i) same = frames_[i]->doc_ == doc_->frames()[i].document;
+  if (!same) {
+    for (auto& f : frames_) f->unload();
+    frames_.clear();
+    if (alive()) {
+      // The frames list is built again from the frames there are now.
+      JSAutoRealm inRealm(impl_->cx, impl_->global);
+      JS::RootedObject g(impl_->cx, impl_->global);
+      JS::RootedObject list(impl_->cx, JS::NewArrayObject(impl_->cx, 0));
+      if (!list || !JS_DefineProperty(impl_->cx, g, "frames", list, JSPROP_ENUMERATE))
+        JS_ClearPendingException(impl_->cx);
+    }
+    loadFrames();
+  }
+  for (auto& f : frames_) f->framesChanged();
 }
 
 ScriptWindow::~ScriptWindow() {
@@ -514,6 +584,7 @@ void ScriptWindow::load() {
   }
   impl_->loading = false;
   impl_->written.clear();
+  loadFrames();
   if (Element* body = doc_->body()) {
     DomEvent onload;
     onload.type = "load";
@@ -523,6 +594,7 @@ void ScriptWindow::load() {
 }
 
 void ScriptWindow::unload() {
+  for (auto& f : frames_) f->unload();
   if (Element* body = doc_->body()) {
     DomEvent e;
     e.type = "unload";

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/browser/HtmlDocument.h"
 #include "platform/os/Types.h"
@@ -41,6 +42,9 @@ struct ScriptSite {
   std::function<std::optional<std::string>(const std::string& text, const std::string& value)> prompt;
   std::function<void(const std::string& text)> status;
   std::function<void(const std::string& url)> navigate;
+  // A frame's own navigation (frame name, address); the frames' windows
+  // navigate through it.
+  std::function<void(const std::string& frame, const std::string& url)> navigateFrame;
   std::function<void(int delta)> historyGo;
   std::function<int()> historyLength;
   // false: the page's scripts stop.
@@ -60,9 +64,12 @@ struct DomEvent {
   bool shift = false, ctrl = false, alt = false;
 };
 
+// The frames of a page get windows of their own, made and loaded after the
+// page's scripts and before its onload; their parent and top are the
+// page's window, and the page's frames list holds them.
 class ScriptWindow {
  public:
-  ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site);
+  ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site, ScriptWindow* parent = nullptr);
   ~ScriptWindow();
   ScriptWindow(const ScriptWindow&) = delete;
   ScriptWindow& operator=(const ScriptWindow&) = delete;
@@ -84,14 +91,22 @@ class ScriptWindow {
   // A WM_TIMER of the site's window; false when the id is not the page's.
   bool timer(UINT_PTR id);
   static bool isTimerId(UINT_PTR id);
+  // The window of this page or of one of its frames that shows `doc`.
+  ScriptWindow* windowOf(const Document* doc);
+  // After a frame navigated on its own: its window is made anew.
+  void framesChanged();
 
   const std::string& status() const { return status_; }
 
   struct Impl;
 
  private:
+  void loadFrames();
+  bool linkToParent();
   std::shared_ptr<Document> doc_;
   ScriptSite site_;
+  ScriptWindow* parent_ = nullptr;
+  std::vector<std::unique_ptr<ScriptWindow>> frames_;
   std::string status_;
   std::unique_ptr<Impl> impl_;
 };

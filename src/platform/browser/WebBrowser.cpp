@@ -718,7 +718,7 @@ HRESULT WebBrowser::navigate(std::string url, LONG flags, const std::string& fra
   if (fireBeforeNavigate2(target.get(), url, flags, frame, postData, headers)) return S_OK;
   // Script addresses are run on the page, never loaded.
   if (scheme == "javascript") {
-    if (!inFrame) runScriptUrl(url);
+    runScriptUrl(url, inFrame ? frame : std::string());
     return S_OK;
   }
   if (scheme == "vbscript") return S_OK;
@@ -868,6 +868,7 @@ void WebBrowser::completeFrameNavigation(const Pending& p) {
   if (w) w->QueryInterface(IID_IDispatch, win.putVoid());
   fireUrlEvent(DISPID_NAVIGATECOMPLETE2, win.get(), p.entry.url);
   invalidateView();
+  if (script_) script_->framesChanged();
   std::vector<std::shared_ptr<Document>> frames;
   collectFrames(doc, frames);
   for (const auto& f : frames) {

@@ -249,7 +249,7 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
   void startScripts();
   void stopScripts();
   bool raise(const DomEvent& event);  // false: the default action is cancelled
-  void runScriptUrl(const std::string& url);
+  void runScriptUrl(const std::string& url, const std::string& frame);
   bool scriptTooLong();
   bool scriptErrorBox(LONG line, LONG character, LONG code, const std::string& message, const std::string& url);
   IDispatch* self() { return static_cast<IWebBrowser2*>(this); }

@@ -40,6 +40,9 @@ void WebBrowser::startScripts() {
     fireStringEvent(DISPID_STATUSTEXTCHANGE, text);
   };
   site.navigate = [this](const std::string& url) { navigate(url, 0, {}, {}, {}); };
+  site.navigateFrame = [this](const std::string& frame, const std::string& url) {
+    navigate(url, 0, frame, {}, {}, -1, true);
+  };
   site.historyGo = [this](int delta) {
     if (delta < 0 && history_.canGoBack()) {
       const std::size_t i = history_.currentIndex() - std::min<std::size_t>(-delta, history_.currentIndex());
@@ -68,19 +71,25 @@ void WebBrowser::stopScripts() {
 }
 
 bool WebBrowser::raise(const DomEvent& event) {
-  if (!script_ || !event.target || &event.target->document() != script_->document().get()) return true;
+  ScriptWindow* window = script_ && event.target ? script_->windowOf(&event.target->document()) : nullptr;
+  if (!window) return true;
   ComPtr<IDispatch> keep(self());
   std::shared_ptr<Document> hold = doc_;
-  return script_->dispatch(event);
+  return window->dispatch(event);
 }
 
-void WebBrowser::runScriptUrl(const std::string& url) {
+void WebBrowser::runScriptUrl(const std::string& url, const std::string& frame) {
   if (!script_) return;
   ComPtr<IDispatch> keep(self());
   std::shared_ptr<Document> hold = doc_;
+  std::shared_ptr<Document> owner = frame.empty() ? nullptr : frameOwner(frame);
+  Document* shown = owner ? owner->frameDocument(frame) : doc_.get();
+  ScriptWindow* window = shown ? script_->windowOf(shown) : nullptr;
+  if (!window) return;
+  std::shared_ptr<Document> page = window->document();
   // A result that is text replaces the page, as the platform shows it.
-  if (auto text = script_->runUrl(url)) {
-    if (Element* body = hold->body()) body->setInnerText(*text);
+  if (auto text = window->runUrl(url)) {
+    if (Element* body = page->body()) body->setInnerText(*text);
   }
 }
 
