@@ -2,8 +2,6 @@
 
 #include <js/Initialization.h>
 #include <js/Stack.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +10,21 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+// The engine keeps its heap in memory it maps itself, which the leak
+// checker does not search: what the engine allocates and reaches only from
+// there would be reported as leaked at every check (the fuzz targets check
+// after each input). Leaks of our own objects are still found.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef QV_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmozjs-102.so\n"; }
+#endif
 
 namespace qv::browser {
 namespace {
@@ -62,10 +75,9 @@ struct Watchdog {
   }
 };
 
-bool isMainThread() { return syscall(SYS_gettid) == getpid(); }
-
 struct ThreadContext {
   JSContext* cx = nullptr;
+  int liveWindows = 0;  // holders of roots in the context (ScriptRoots)
   std::shared_ptr<Watchdog> dog;
   ScriptRun* current = nullptr;
   ~ThreadContext() {
@@ -75,9 +87,9 @@ struct ThreadContext {
       dog->quit = true;
     }
     dog->cv.notify_one();
-    // The main thread's context stays: objects of static lifetime may still
-    // hold roots in it when the thread's storage goes.
-    if (!isMainThread()) JS_DestroyContext(cx);
+    // Pages still shown at exit keep their roots: only a context without
+    // any is destroyed, the rest goes with the process.
+    if (liveWindows == 0) JS_DestroyContext(cx);
   }
 };
 thread_local ThreadContext threadContext;
@@ -156,5 +168,9 @@ ScriptPause::ScriptPause() {
 ScriptPause::~ScriptPause() {
   if (threadContext.current && threadContext.dog) threadContext.dog->arm(scriptLimits().runTime);
 }
+
+ScriptRoots::ScriptRoots() { ++threadContext.liveWindows; }
+
+ScriptRoots::~ScriptRoots() { --threadContext.liveWindows; }
 
 }  // namespace qv::browser

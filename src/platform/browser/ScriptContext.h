@@ -52,6 +52,16 @@ class ScriptRun {
   bool stopped_ = false;
 };
 
+// Held by whatever keeps roots in this thread's context (a page's window):
+// the context is destroyed with its thread only when none is left.
+class ScriptRoots {
+ public:
+  ScriptRoots();
+  ~ScriptRoots();
+  ScriptRoots(const ScriptRoots&) = delete;
+  ScriptRoots& operator=(const ScriptRoots&) = delete;
+};
+
 // While a script waits for a person (alert, confirm, prompt, a dialog) its
 // time stands still.
 class ScriptPause {

@@ -12,11 +12,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/browser/ScriptContext.h"
 #include "platform/browser/ScriptWindow.h"
 
 namespace qv::browser {
 
 struct ScriptWindow::Impl {
+  ScriptRoots roots;  // first made, last gone: the roots below die before it
   struct Timer {
     unsigned ms = 0;
     bool repeat = false;
