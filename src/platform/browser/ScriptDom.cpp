@@ -268,30 +268,24 @@ bool elRemoveAttribute(JSContext* cx, unsigned argc, JS::Value* vp) {
   args.rval().setUndefined();
   return true;
 }
-bool elAppendChild(JSContext* cx, unsigned argc, JS::Value* vp) {
+// appendChild, insertBefore, removeChild: each gives back the node moved.
+enum class TreeOp { Append, InsertBefore, Remove };
+bool treeChange(JSContext* cx, unsigned argc, JS::Value* vp, TreeOp op) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   Element* e = thisOf(args, &kElementClass);
   Element* child = unwrap(cx, args.get(0));
-  if (e && child) e->appendChild(child);
+  if (e && child) {
+    if (op == TreeOp::Remove) e->removeChild(child);
+    else e->insertBefore(child, op == TreeOp::Append ? nullptr : unwrap(cx, args.get(1)));
+  }
   args.rval().set(args.get(0));
   return true;
 }
+bool elAppendChild(JSContext* cx, unsigned argc, JS::Value* vp) { return treeChange(cx, argc, vp, TreeOp::Append); }
 bool elInsertBefore(JSContext* cx, unsigned argc, JS::Value* vp) {
-  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-  Element* e = thisOf(args, &kElementClass);
-  Element* child = unwrap(cx, args.get(0));
-  if (e && child) e->insertBefore(child, unwrap(cx, args.get(1)));
-  args.rval().set(args.get(0));
-  return true;
+  return treeChange(cx, argc, vp, TreeOp::InsertBefore);
 }
-bool elRemoveChild(JSContext* cx, unsigned argc, JS::Value* vp) {
-  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-  Element* e = thisOf(args, &kElementClass);
-  Element* child = unwrap(cx, args.get(0));
-  if (e && child) e->removeChild(child);
-  args.rval().set(args.get(0));
-  return true;
-}
+bool elRemoveChild(JSContext* cx, unsigned argc, JS::Value* vp) { return treeChange(cx, argc, vp, TreeOp::Remove); }
 bool elGetElementsByTagName(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   Element* e = thisOf(args, &kElementClass);

@@ -302,7 +302,9 @@ bool defineSystemObjects(JSContext* cx, JS::HandleObject global) {
 bool defineWindow(ScriptWindow::Impl& impl) {
   JSContext* cx = impl.cx;
   JS::RootedObject g(cx, impl.global);
-  if (!JS::InitRealmStandardClasses(cx) || !JS_DefineFunctions(cx, g, kWindowMethods) || !script::defineDom(impl))
+  // The standard classes come when a script first names one (the global's
+  // class resolves them): a page's window costs little until it is used.
+  if (!JS_DefineFunctions(cx, g, kWindowMethods) || !script::defineDom(impl))
     return false;
   impl.locationObject = JS_NewPlainObject(cx);
   impl.timerCode = JS::NewArrayObject(cx, 0);
