@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.maxFrames = 16;
   std::shared_ptr<Document> doc = Document::load(path, options);
   if (doc) {
-    qvfuzz::runScripts(doc);
+    if (qvfuzz::mentionsScripts(data, size)) qvfuzz::runScripts(doc);
     walk(*doc);
   }
   return 0;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.maxFrames = 16;  // a page framing itself dozens of times is the html target's
   if (auto doc = qv::browser::Document::load(path, options)) {
     // What the page's scripts make of it is what is laid out.
-    qvfuzz::runScripts(doc);
+    if (qvfuzz::mentionsScripts(data, size)) qvfuzz::runScripts(doc);
     qvfuzz::exercisePage(doc);
   }
   return 0;
