@@ -174,13 +174,41 @@ TEST_F(ScriptTest, ScriptErrorShowsTheErrorBoxAndThePageGoesOn) {
   const auto f = Recorder::eventsOf("scripterror")[0].fields;
   EXPECT_EQ(f.at(0), "6");  // line
   EXPECT_EQ(f.at(1), "1");  // character
-  EXPECT_EQ(f.at(3), "notDefinedAnywhere is not defined");
+  EXPECT_EQ(f.at(3), "'notDefinedAnywhere' is undefined");
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].substr(0, boxes()[0].find('\n')),
             "Script Error: An error has occurred in the script on this page.");
-  EXPECT_NE(boxes()[0].find("Line: 6\nChar: 1\nError: notDefinedAnywhere is not defined\nCode: 0\nURL: file:"),
+  EXPECT_NE(boxes()[0].find("Line: 6\nChar: 1\nError: 'notDefinedAnywhere' is undefined\nCode: 0\nURL: file:"),
             std::string::npos);
   EXPECT_NE(byId("after"), nullptr);
+}
+
+// The errors pages make most, in the platform's words; the character counts
+// from 1 (where the engine's place agrees with the platform's).
+TEST_F(ScriptTest, ErrorMessagesReadAsThePlatformsAndCountFromOne) {
+  go(page("script-write"));
+  const struct {
+    const char* code;
+    const char* message;
+    const char* character;
+  } cases[] = {
+      {"missing()", "'missing' is undefined", "1"},
+      {"var o = null; o.x = 1", "'o' is null or not an object", "15"},
+      {"document.images.none.src = 'a'", "'document.images.none' is null or not an object", nullptr},
+      {"document.frobnicate()", "Object doesn't support this property or method", nullptr},
+      {"var s = 'open", "Unterminated string constant", "14"},
+      {"if (", "Syntax error", "5"},
+  };
+  for (const auto& c : cases) {
+    Recorder::clearEvents();
+    EXPECT_FALSE(control->evalScript(c.code).has_value()) << c.code;
+    const auto errors = Recorder::eventsOf("scripterror");
+    ASSERT_EQ(errors.size(), 1u) << c.code;
+    EXPECT_EQ(errors[0].fields.at(3), c.message) << c.code;
+    if (c.character) {
+      EXPECT_EQ(errors[0].fields.at(1), c.character) << c.code;
+    }
+  }
 }
 
 TEST_F(ScriptTest, ScriptErrorHandledByTheHostShowsNoBox) {

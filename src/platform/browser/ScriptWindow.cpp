@@ -342,6 +342,32 @@ bool defineWindow(ScriptWindow::Impl& impl) {
          JS::Evaluate(cx, options, source, &ignored);
 }
 
+// The engine's wording of the errors pages make most, in the platform's.
+std::string platformMessage(const JSErrorReport* r, const std::string& m) {
+  auto has = [&](const char* part) { return m.find(part) != std::string::npos; };
+  auto endsWith = [&](const std::string& tail) {
+    return m.size() > tail.size() && m.compare(m.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (r && r->exnType == JSEXN_SYNTAXERR) {
+    if (has("unterminated string") || has("literal not terminated")) return "Unterminated string constant";
+    if (has("missing ; ")) return "Expected ';'";
+    if (has("missing ) ")) return "Expected ')'";
+    if (has("missing } ")) return "Expected '}'";
+    return "Syntax error";
+  }
+  if (endsWith(" is not defined")) return "'" + m.substr(0, m.size() - 15) + "' is undefined";
+  if (has(" is not a function") || has(" is not a constructor"))
+    return "Object doesn't support this property or method";
+  for (const char* tail : {" is null", " is undefined"}) {
+    if (!endsWith(tail)) continue;
+    std::string name = m.substr(0, m.size() - std::string(tail).size());
+    // "can't access property "x", NAME is null"
+    if (const size_t comma = name.rfind(", "); comma != std::string::npos) name = name.substr(comma + 2);
+    return "'" + name + "' is null or not an object";
+  }
+  return m;
+}
+
 bool isScriptLanguage(const Element& e) {
   std::string lang = e.attribute("language") + e.attribute("type");
   for (char& c : lang) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -402,9 +428,11 @@ void ScriptWindow::Impl::failed(const std::string& url) {
   e.message = report.toStringResult().c_str();
   if (const JSErrorReport* r = report.report()) {
     e.line = static_cast<long>(r->lineno);
-    e.character = static_cast<long>(r->column);
+    // The engine counts a syntax error's column from 0, a run-time error's
+    // from 1; the platform counts from 1.
+    e.character = static_cast<long>(r->column) + (r->exnType == JSEXN_SYNTAXERR ? 1 : 0);
     if (r->filename && *r->filename) e.url = r->filename;
-    if (r->message()) e.message = r->message().c_str();
+    if (r->message()) e.message = platformMessage(r, r->message().c_str());
   }
   // What the engine throws when its heap is full reads as the platform's.
   if (e.message == "uncaught exception: out of memory") {
