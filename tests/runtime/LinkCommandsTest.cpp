@@ -55,14 +55,7 @@ class LinkCommandsTest : public qvtest::RuntimeTest {
   void runLinks(const std::string& keys, const std::string& links, std::vector<std::function<void()>> steps) {
     writeSettings(("startpage=index.html\r\nhidesplashscreen=1\r\n" + keys).c_str());
     writePage("index.html", "Start", links);
-    std::uint64_t t = qv::desktop::Clock::now() + 1000;
-    for (auto& s : steps) {
-      at(t, std::move(s));
-      t += 1000;
-    }
-    closeAt_ = t;
-    at(t, [this] { closeMainWindow(); });
-    launch();
+    closeAt_ = launchWithSteps(std::move(steps));
   }
   // The run ended before the test closed the window.
   bool endedByLink() const { return qv::desktop::Clock::now() < closeAt_; }
