@@ -242,6 +242,26 @@ TEST_F(ScriptTest, AFramesScriptReachesItsNeighbourAndNavigatesIt) {
   EXPECT_NE(control->document()->frameDocument("main")->elementById("prices"), nullptr);
 }
 
+TEST_F(ScriptTest, FieldsRaiseFocusAndChangeAsThePersonUsesThem) {
+  go(page("script-change"));
+  const POINT qty = centreOfName("qty");
+  click(qty);
+  EXPECT_EQ(sink->only({"StatusTextChange"}).back(), "StatusTextChange Quantity");
+  SendMessage(control->window(), WM_CHAR, '3', 0);  // typed after the "1"
+  qv::os::pumpMessages();
+  EXPECT_EQ(byId("total")->innerText(), "5 EUR");  // not before the field is left
+  click(centreOfName("gift"));
+  EXPECT_EQ(byId("total")->innerText(), "65 EUR");
+  EXPECT_EQ(byId("wrap")->innerText(), "wrapped");
+  click(centreOfName("locked"));  // its onclick takes the tick back
+  EXPECT_FALSE(control->document()->elementsByName("locked").at(0)->checked());
+  // A step of the list by key is a change; the field left unchanged is none.
+  click(centreOfName("size"));
+  SendMessage(control->window(), WM_KEYDOWN, VK_DOWN, 0);
+  qv::os::pumpMessages();
+  EXPECT_EQ(byId("picked")->innerText(), "M");
+}
+
 class LimitedScriptTest : public ScriptTest {
  protected:
   void SetUp() override {

@@ -761,7 +761,10 @@ void PageView::mouseDown(POINT pt) {
   Element* was = v->doc_->activeElement();
   v->doc_->setActiveElement(focus);
   if (was != v->doc_->activeElement()) {
+    // A text field changed while it had the focus reports it as it loses it.
+    if (isTextField(was) && was->value() != r.focusValue_) raise("change", was, pt);
     raise("blur", was, pt);
+    r.focusValue_ = isTextField(focus) ? focus->value() : std::string();
     raise("focus", focus, pt);
   }
   invalidate();
@@ -817,6 +820,18 @@ void PageView::mouseUp(POINT pt) {
   raise("mouseup", hit.element, pt);
   const bool sameTarget = hit.element == down.element || (hit.link && hit.link == down.link) ||
                           (hit.control && hit.control == down.control);
+  // A check box is ticked before its click handler runs, which sees the new
+  // state and can take the tick back.
+  if (sameTarget && hit.control && hit.control == down.control && controlKind(*hit.control) == "checkbox" &&
+      !hit.control->hasAttribute("disabled")) {
+    hit.control->setChecked(!hit.control->checked());
+    if (raise("click", hit.element, pt))
+      raise("change", hit.control, pt);
+    else
+      hit.control->setChecked(!hit.control->checked());
+    invalidate();
+    return;
+  }
   if (sameTarget && !raise("click", hit.element, pt)) return;
   if (hit.control && hit.control == down.control) {
     activate(hit);
@@ -833,7 +848,6 @@ void PageView::activate(const PageHit& hit) {
   Element* form = c->form();
   if (kind == "checkbox") {
     c->setChecked(!c->checked());
-    raise("change", c, {0, 0});
   } else if (kind == "radio") {
     // One of the group: the buttons of that name in the same form.
     const std::vector<Element*> group = form ? form->formElements() : c->document().all();

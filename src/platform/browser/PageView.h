@@ -184,6 +184,7 @@ class PageView {
   PageView* dragging_ = nullptr;
   Element* hovered_ = nullptr;
   Element* under_ = nullptr;  // the innermost element under the pointer
+  std::string focusValue_;    // the focused text field's value when it got the focus
   bool raise(const char* type, Element* target, POINT pt, int keyCode = 0);
 };
 
