@@ -1,11 +1,12 @@
 // The browser's loader and document model: the bytes as a page file on the
 // C: drive, loaded as the control loads a path (charset detection, parsing,
-// frames), then walked as the control and its host walk it.
+// frames), its scripts run, then walked as the control and its host walk it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "FuzzDesktop.h"
+#include "FuzzScripts.h"
 #include "platform/browser/HtmlDocument.h"
 #include "platform/os/kernel/Paths.h"
 
@@ -58,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.frameDepth = 2;
   options.maxFrames = 16;
   std::shared_ptr<Document> doc = Document::load(path, options);
-  if (doc) walk(*doc);
+  if (doc) {
+    if (qvfuzz::mentionsScripts(data, size)) qvfuzz::runScripts(doc);
+    walk(*doc);
+  }
   return 0;
 }

@@ -143,6 +143,20 @@ def logo():
     write_gif(os.path.join(HERE, "logo.gif"), c.px, transparent=MAGENTA)
 
 
+def buttons():
+    """The script page's menu buttons: a bar with an arrow, dark blue, and
+    the same lit in the orange of the logo for the pointer over it (the
+    page swaps them in onmouseover and onmouseout)."""
+    w, h = 40, 28
+    for name, top, bottom, arrow in (("button-off.gif", (60, 90, 160), (31, 63, 127), (200, 210, 235)),
+                                     ("button-on.gif", (250, 200, 90), (230, 150, 40), (255, 255, 255))):
+        c = Canvas(w, h, MAGENTA)
+        c.rounded(0, 0, w, h, 6, lambda x, y: quantise(mix(top, bottom, y / h)))
+        for i in range(8):
+            c.rect(15 + i, 6 + i, 16 + i, h - 6 - i, arrow)
+        write_gif(os.path.join(HERE, name), c.px, transparent=MAGENTA)
+
+
 def skin():
     """The skin of skinned.inf: a rounded frame with a title strip; the
     browser sits in the frame's window at 30,56 (420 x 300)."""
@@ -211,6 +225,7 @@ def chime():
 if __name__ == "__main__":
     splash()
     logo()
+    buttons()
     skin()
     icon()
     chime()

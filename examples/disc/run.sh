@@ -7,6 +7,7 @@
 #
 #   examples/disc/run.sh               the menu of autorun.inf
 #   examples/disc/run.sh skinned.inf   the same pages in a window shaped by skin.bmp
+#   examples/disc/run.sh scripts.inf   the script page's menu, with its own tour (scripts.drv)
 #
 # QV_BUILD names another build folder (default: build).
 set -eu
@@ -22,6 +23,9 @@ if [ ! -x "$build/bin/qvlaunch" ]; then
 fi
 rm -rf "$stage"
 mkdir -p "$stage" "$shots"
+# A settings file with a tour of its own (NAME.inf and NAME.drv) takes that.
+tour=$here/tour.drv
+if [ $# -gt 0 ] && [ -f "$here/${1%.inf}.drv" ]; then tour=$here/${1%.inf}.drv; fi
 for f in "$here"/*.inf "$here"/*.html "$here"/*.css "$here"/*.gif "$here"/*.bmp "$here"/*.ico "$here"/*.wav "$here"/*.lib; do
   cp "$f" "$stage/"
 done
@@ -32,7 +36,7 @@ rm -f "$shots"/*.png "$shots/qvlaunch.log"
 # (and the single-instance semaphore there) is a folder of the build.
 cd "$shots"
 status=0
-QV_DRIVER="$here/tour.drv" QV_LOG="$shots/qvlaunch.log" QV_HOME="$build/disc-home" \
+QV_DRIVER="$tour" QV_LOG="$shots/qvlaunch.log" QV_HOME="$build/disc-home" \
   "$stage/qvlaunch.exe" "$@" || status=$?
 
 # The log is tab-separated, one event a line, in the runtime's 8-bit code page.

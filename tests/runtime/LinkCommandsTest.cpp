@@ -55,14 +55,7 @@ class LinkCommandsTest : public qvtest::RuntimeTest {
   void runLinks(const std::string& keys, const std::string& links, std::vector<std::function<void()>> steps) {
     writeSettings(("startpage=index.html\r\nhidesplashscreen=1\r\n" + keys).c_str());
     writePage("index.html", "Start", links);
-    std::uint64_t t = qv::desktop::Clock::now() + 1000;
-    for (auto& s : steps) {
-      at(t, std::move(s));
-      t += 1000;
-    }
-    closeAt_ = t;
-    at(t, [this] { closeMainWindow(); });
-    launch();
+    closeAt_ = launchWithSteps(std::move(steps));
   }
   // The run ended before the test closed the window.
   bool endedByLink() const { return qv::desktop::Clock::now() < closeAt_; }
@@ -211,7 +204,10 @@ TEST_P(AddressTest, CloseAndPrintAddresses) {
   EXPECT_EQ(endedByLink(), c.closes) << c.href;
   auto prints = events("print");
   ASSERT_EQ(static_cast<int>(prints.size()), c.prints) << c.href;
-  for (const auto& p : prints) EXPECT_EQ(p.fields, (Fields{" ", " "}));
+  // The runtime's printing blanks header and footer; the browser's own
+  // (a script's print()) leaves them to the printer's defaults.
+  const bool runtimePrints = std::string(c.keys).find("hideheaderfooter") != std::string::npos;
+  for (const auto& p : prints) EXPECT_EQ(p.fields, (runtimePrints ? Fields{" ", " "} : Fields{"", ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"Close", "javascript:close()", "", true, 0},
                       AddressCase{"WindowPrint", "javascript:window.print()", "hideheaderfooter=1\r\n", false, 1},
                       AddressCase{"PrintMixedCase", "javascript:Print()", "hideheaderfooter=1\r\n", false, 1},
-                      // Without hideheaderfooter the browser prints by itself.
-                      AddressCase{"PrintLeftToTheBrowser", "javascript:self.print()", "", false, 0}),
+                      // Without hideheaderfooter the browser runs the script, which prints.
+                      AddressCase{"PrintLeftToTheBrowser", "javascript:self.print()", "", false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In web-server mode an address of the server names a file beside the start

@@ -38,13 +38,7 @@ class MainWindowTest : public qvtest::RuntimeTest {
   // Runs the disc; `steps` run one after the other a second apart once the
   // start page has loaded, then the main window is closed.
   void runSteps(std::vector<std::function<void()>> steps) {
-    std::uint64_t t = qv::desktop::Clock::now() + 1000;
-    for (auto& s : steps) {
-      at(t, std::move(s));
-      t += 1000;
-    }
-    at(t, [this] { closeMainWindow(); });
-    launch();
+    launchWithSteps(std::move(steps));
   }
 };
 

@@ -50,14 +50,7 @@ class PopupTest : public qvtest::RuntimeTest {
     writeSettings(("startpage=index.html\r\nhidesplashscreen=1\r\n" + keys).c_str(), sections);
     writePage("index.html", "Start", body);
     writePage("popup.html", "Popup", popupBody);
-    std::uint64_t t = qv::desktop::Clock::now() + 1000;
-    for (auto& s : steps) {
-      at(t, std::move(s));
-      t += 1000;
-    }
-    closeAt_ = t;
-    at(t, [this] { closeMainWindow(); });
-    launch();
+    closeAt_ = launchWithSteps(std::move(steps));
   }
   bool endedByPage() const { return qv::desktop::Clock::now() < closeAt_; }
 

@@ -12,12 +12,15 @@
 // folder sees the same names (programPath(), discWindowsPath()).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ProgramTest.h"
 #include "platform/browser/WebBrowser.h"
+#include "platform/desktop/Clock.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/Paths.h"
 #include "runtime/Qvlaunch.h"
@@ -76,6 +79,20 @@ class RuntimeTest : public ProgramTest {
   void writeDisc(const std::string& quorvelKeys = "") const {
     writeSettings(("startpage=index.html\r\n" + quorvelKeys).c_str());
     writePage("index.html");
+  }
+
+  // Runs the runtime with `steps` a second apart once it has started, then
+  // closes the main window; gives the time set for the close (a run that
+  // ended before it was ended by the disc's pages).
+  std::uint64_t launchWithSteps(std::vector<std::function<void()>> steps) {
+    std::uint64_t t = qv::desktop::Clock::now() + 1000;
+    for (auto& s : steps) {
+      at(t, std::move(s));
+      t += 1000;
+    }
+    at(t, [this] { closeMainWindow(); });
+    launch();
+    return t;
   }
 
   // Runs the runtime's main block with this command line after the program.

@@ -68,13 +68,7 @@ class SearchTest : public qvtest::RuntimeTest {
   }
   // Runs the disc; `steps` run a second apart, then the window is closed.
   void runSteps(std::vector<std::function<void()>> steps) {
-    std::uint64_t t = qv::desktop::Clock::now() + 1000;
-    for (auto& s : steps) {
-      at(t, std::move(s));
-      t += 1000;
-    }
-    at(t, [this] { closeMainWindow(); });
-    launch();
+    launchWithSteps(std::move(steps));
   }
   static void search(const std::string& term) {
     page()->setField("searchterm", term);

@@ -52,14 +52,7 @@ class ToolbarTest : public qvtest::RuntimeTest {
     writeSettings(("startpage=index.html\r\nhidesplashscreen=1\r\n" + keys).c_str());
     writePage("index.html", "Start", "<p>Welcome</p><a href=\"page2.html\">next</a>");
     writePage("page2.html", "Second");
-    std::uint64_t t = qv::desktop::Clock::now() + 1000;
-    for (auto& s : steps) {
-      at(t, std::move(s));
-      t += 1000;
-    }
-    closeAt_ = t;
-    at(t, [this] { closeMainWindow(); });
-    launch();
+    closeAt_ = launchWithSteps(std::move(steps));
   }
   bool endedEarly() const { return qv::desktop::Clock::now() < closeAt_; }
   // The pages shown, by file name.

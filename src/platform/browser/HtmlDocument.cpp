@@ -483,69 +483,101 @@ htmlDocPtr parsePage(const std::string& utf8, bool& tooMany) {
 }  // namespace
 
 bool Document::build(const std::string& utf8) {
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
-  bool tooMany = false;
-  htmlDocPtr doc = parsePage(utf8, tooMany);
-  if (tooMany) return false;
-  xmlNode* top = doc ? xmlDocGetRootElement(doc) : nullptr;
-  // Any element outside <html> (libxml2 keeps it a sibling) goes under it.
   root_ = newNode(nullptr);
   root_->tag_ = "HTML";
+  bool tooMany = false;
+  parseInto(utf8, root_, nullptr, true, &tooMany);
+  if (tooMany) return false;
+  if (!body()) {
+    Element* b = newNode(root_);
+    b->tag_ = "BODY";
+  }
+  return true;
+}
+
+std::vector<Element*> Document::parseInto(const std::string& utf8, Element* into, Element* before, bool whole,
+                                          bool* tooMany) {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+  // A fragment is parsed inside an open body, so that scripts and styles
+  // it starts with stay where they were written instead of moving to a head.
+  const std::string text = whole ? utf8 : "<html><body>" + utf8;
+  bool over = false;
+  htmlDocPtr doc = parsePage(text, over);
+  if (tooMany) *tooMany = over;
+  if (over) return {};
+  xmlNode* top = doc ? xmlDocGetRootElement(doc) : nullptr;
   struct Item {
     xmlNode* node;
     Element* parent;
   };
   std::vector<Item> stack;
-  if (doc) {
-    std::vector<xmlNode*> tops;
+  std::vector<xmlNode*> tops;
+  if (doc && whole) {
+    // Any element outside <html> (libxml2 keeps it a sibling) goes under it.
     for (xmlNode* n = doc->children; n; n = n->next) tops.push_back(n);
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) stack.push_back({*it, root_});
+  } else if (top) {
+    xmlNode* body = top->children;
+    while (body && !(body->type == XML_ELEMENT_NODE && body->name &&
+                     lower(reinterpret_cast<const char*>(body->name)) == "body"))
+      body = body->next;
+    for (xmlNode* n = body ? body->children : nullptr; n; n = n->next) tops.push_back(n);
   }
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) stack.push_back({*it, into});
+  const size_t firstNew = nodes_.size();
+  std::vector<Element*> added;  // the new top-level nodes, in order
   while (!stack.empty()) {
     Item item = stack.back();
     stack.pop_back();
     xmlNode* n = item.node;
-    Element* into = item.parent;
+    Element* parent = item.parent;
+    Element* e = nullptr;
     if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
       if (n->content && *n->content) {
-        Element* t = newNode(into);
-        t->text_ = reinterpret_cast<const char*>(n->content);
+        e = newNode(parent);
+        e->text_ = reinterpret_cast<const char*>(n->content);
       }
-      continue;
+    } else if (n->type == XML_ELEMENT_NODE) {
+      if (whole && n == top && n->name && lower(reinterpret_cast<const char*>(n->name)) == "html") {
+        e = root_;
+      } else {
+        e = newNode(parent);
+        e->tag_ = upper(n->name ? reinterpret_cast<const char*>(n->name) : "");
+        if (whole) e->line_ = static_cast<int>(xmlGetLineNo(n));
+      }
+      for (xmlAttr* a = n->properties; a; a = a->next) {
+        if (!a->name) continue;
+        xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
+        std::string name = lower(reinterpret_cast<const char*>(a->name));
+        if (!e->hasAttribute(name)) e->attrs_.emplace_back(name, v ? reinterpret_cast<const char*>(v) : "");
+        if (v) xmlFree(v);
+      }
+      std::vector<xmlNode*> kids;
+      for (xmlNode* k = n->children; k; k = k->next) kids.push_back(k);
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, e});
     }
-    if (n->type != XML_ELEMENT_NODE) continue;
-    Element* e;
-    if (n == top && n->name && lower(reinterpret_cast<const char*>(n->name)) == "html") {
-      e = root_;
-    } else {
-      e = newNode(into);
-      e->tag_ = upper(n->name ? reinterpret_cast<const char*>(n->name) : "");
-    }
-    for (xmlAttr* a = n->properties; a; a = a->next) {
-      if (!a->name) continue;
-      xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
-      std::string name = lower(reinterpret_cast<const char*>(a->name));
-      if (!e->hasAttribute(name)) e->attrs_.emplace_back(name, v ? reinterpret_cast<const char*>(v) : "");
-      if (v) xmlFree(v);
-    }
-    std::vector<xmlNode*> kids;
-    for (xmlNode* k = n->children; k; k = k->next) kids.push_back(k);
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, e});
+    if (e && parent == into && e != root_) added.push_back(e);
   }
   if (doc) xmlFreeDoc(doc);
+  // New top-level nodes were appended; they belong before `before`.
+  if (before && !added.empty()) {
+    auto& kids = into->kids_;
+    kids.erase(kids.end() - static_cast<std::ptrdiff_t>(added.size()), kids.end());
+    kids.insert(std::find(kids.begin(), kids.end(), before), added.begin(), added.end());
+  }
 
   // Initial form and style state from the markup.
-  for (auto& node : nodes_) {
-    Element* e = node.get();
+  for (size_t i = firstNew; i < nodes_.size(); ++i) {
+    Element* e = nodes_[i].get();
     if (e->isText()) continue;
     if (e->hasAttribute("style")) e->style_.setCssText(e->attribute("style"));
     if (e->tag_ == "INPUT") e->checked_ = e->hasAttribute("checked");
     if (e->tag_ == "OPTION") e->selected_ = e->hasAttribute("selected");
   }
   // A single-choice list keeps only its last selected option.
-  for (Element* sel : elementsByTagName("SELECT")) {
-    if (sel->hasAttribute("multiple")) continue;
+  for (size_t i = firstNew; i < nodes_.size(); ++i) {
+    Element* sel = nodes_[i].get();
+    if (sel->tag_ != "SELECT" || sel->hasAttribute("multiple")) continue;
     auto options = optionsOf(sel);
     bool seen = false;
     for (auto it = options.rbegin(); it != options.rend(); ++it) {
@@ -553,11 +585,7 @@ bool Document::build(const std::string& utf8) {
       seen = seen || (*it)->selected_;
     }
   }
-  if (!body()) {
-    Element* b = newNode(root_);
-    b->tag_ = "BODY";
-  }
-  return true;
+  return added;
 }
 
 std::shared_ptr<Document> Document::fromPage(LoadedPage page) {

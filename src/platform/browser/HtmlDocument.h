@@ -63,6 +63,8 @@ class Element {
   // the text as written. "" for a missing attribute.
   std::string getAttribute(const std::string& name, long flags = 0) const;
 
+  // The line of the page its start tag stands on (0: made by a script).
+  int sourceLine() const { return line_; }
   std::string id() const { return attribute("id"); }
   std::string name() const { return attribute("name"); }
   std::string className() const { return attribute("class"); }
@@ -101,12 +103,27 @@ class Element {
   // and fragment, "?" and the query.
   std::string submitUrl(const Element* submitter = nullptr, POINT at = {0, 0}) const;
 
+  // Changes to the tree, made by the page's scripts; each one has the page
+  // laid out again. A node moved in is taken out of where it was; a node
+  // taken out stays the document's (scripts may put it back).
+  void appendChild(Element* child) { insertBefore(child, nullptr); }
+  void insertBefore(Element* child, Element* before);  // nullptr: at the end
+  void removeChild(Element* child);
+  // The markup of the children, and markup parsed in their place.
+  std::string innerHtml() const;
+  void setInnerHtml(const std::string& utf8);
+  void setInnerText(const std::string& utf8);
+  // Markup parsed and put in before `before` (nullptr: at the end); the new
+  // top-level nodes in order.
+  std::vector<Element*> insertHtml(const std::string& utf8, Element* before);
+
  private:
   friend class Document;
   Document* doc_ = nullptr;
   Element* parent_ = nullptr;
   std::string tag_;  // "" for a text node
   std::string text_;  // text nodes
+  int line_ = 0;
   std::vector<std::pair<std::string, std::string>> attrs_;
   std::vector<Element*> kids_;  // all children, text nodes too
   Style style_;
@@ -160,6 +177,9 @@ class Document : public std::enable_shared_from_this<Document> {
   std::vector<Element*> elementsByName(const std::string& name) const;
   Element* elementById(const std::string& id) const;
   std::vector<Element*> elementsByTagName(const std::string& tag) const;  // "*" all
+  // A new element (or text node with tag "") that belongs to no parent yet.
+  Element* createElement(const std::string& tag);
+  Element* createTextNode(const std::string& utf8);
   std::vector<Element*> forms() const;
   std::vector<Element*> links() const;    // A and AREA with href
   std::vector<Element*> anchors() const;  // A with name
@@ -206,10 +226,16 @@ class Document : public std::enable_shared_from_this<Document> {
   std::function<HRESULT(const GUID* group, DWORD id, DWORD option, VARIANT* in, VARIANT* out)> commandHandler;
 
  private:
+  friend class Element;
   Document() = default;
   Element* newNode(Element* parent);
   // False when the page has more than kMaxPageNodes nodes (none kept then).
   bool build(const std::string& utf8);
+  // Parses markup as a whole page into the root (whole) or as a fragment
+  // into `into` before `before`; the new top-level nodes in order. Markup of
+  // more than kMaxPageNodes nodes adds nothing and sets `tooMany`.
+  std::vector<Element*> parseInto(const std::string& utf8, Element* into, Element* before, bool whole,
+                                  bool* tooMany = nullptr);
   // This document's frames, made but with their own frames still to load:
   // they are added to `next` with their depth.
   void loadFrames(const LoadOptions& options, int depth, int& framesLeft, std::vector<std::pair<Document*, int>>& next);

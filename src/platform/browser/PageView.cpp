@@ -207,6 +207,7 @@ void PageView::setDocument(std::shared_ptr<Document> doc) {
   pressedPart_ = ScrollPart::None;
   dragging_ = nullptr;
   hovered_ = nullptr;
+  under_ = nullptr;
   if (!parent_ && options_.images != resources_->loadsImages())
     resources_ = std::make_shared<PageResources>(options_.images);
 }
@@ -754,9 +755,18 @@ void PageView::mouseDown(POINT pt) {
     invalidate();
     return;
   }
+  raise("mousedown", hit.element, pt);
   // The press gives the focus: to the field, the link, else the page.
   Element* focus = hit.control ? hit.control : hit.link;
+  Element* was = v->doc_->activeElement();
   v->doc_->setActiveElement(focus);
+  if (was != v->doc_->activeElement()) {
+    // A text field changed while it had the focus reports it as it loses it.
+    if (isTextField(was) && was->value() != r.focusValue_) raise("change", was, pt);
+    raise("blur", was, pt);
+    r.focusValue_ = isTextField(focus) ? focus->value() : std::string();
+    raise("focus", focus, pt);
+  }
   invalidate();
 }
 
@@ -773,6 +783,25 @@ void PageView::mouseMove(POINT pt) {
     r.hovered_ = hit.link;
     if (r.actions_.hover) r.actions_.hover(hit.link);
   }
+  // After the link's own status text, so that a handler's text stays.
+  if (hit.element != r.under_) {
+    Element* was = r.under_;
+    r.under_ = hit.element;
+    if (was) raise("mouseout", was, pt);
+    if (hit.element) raise("mouseover", hit.element, pt);
+  }
+}
+
+bool PageView::raise(const char* type, Element* target, POINT pt, int keyCode) {
+  PageView& r = root();
+  if (!target || !r.actions_.event) return true;
+  DomEvent e;
+  e.type = type;
+  e.target = target;
+  e.client = pt;
+  e.button = keyCode ? 0 : 1;
+  e.keyCode = keyCode;
+  return r.actions_.event(e);
 }
 
 void PageView::mouseUp(POINT pt) {
@@ -788,6 +817,22 @@ void PageView::mouseUp(POINT pt) {
   }
   const PageHit hit = hitTest(pt);
   if (!hit.view) return;
+  raise("mouseup", hit.element, pt);
+  const bool sameTarget = hit.element == down.element || (hit.link && hit.link == down.link) ||
+                          (hit.control && hit.control == down.control);
+  // A check box is ticked before its click handler runs, which sees the new
+  // state and can take the tick back.
+  if (sameTarget && hit.control && hit.control == down.control && controlKind(*hit.control) == "checkbox" &&
+      !hit.control->hasAttribute("disabled")) {
+    hit.control->setChecked(!hit.control->checked());
+    if (raise("click", hit.element, pt))
+      raise("change", hit.control, pt);
+    else
+      hit.control->setChecked(!hit.control->checked());
+    invalidate();
+    return;
+  }
+  if (sameTarget && !raise("click", hit.element, pt)) return;
   if (hit.control && hit.control == down.control) {
     activate(hit);
     return;
@@ -841,6 +886,7 @@ PageView& PageView::focusedView() {
 bool PageView::key(UINT vk) {
   PageView* v = &focusedView();
   Element* active = v->doc_ ? v->doc_->activeElement() : nullptr;
+  if (!raise("keydown", active, {0, 0}, static_cast<int>(vk))) return true;
   const std::string kind = active ? controlKind(*active) : std::string();
   if (kind == "select" || kind == "listbox") {
     if (vk == VK_UP || vk == VK_DOWN) {
@@ -851,6 +897,7 @@ bool PageView::key(UINT vk) {
         if (options[i]->selected()) at = i;
       const size_t next = vk == VK_UP ? (at > 0 ? at - 1 : 0) : std::min(options.size() - 1, at + 1);
       active->setValue(optionValue(*options[next]));
+      if (next != at) raise("change", active, {0, 0});
       invalidate();
       return true;
     }
@@ -882,6 +929,7 @@ bool PageView::key(UINT vk) {
 bool PageView::character(char ansi) {
   PageView* v = &focusedView();
   Element* field = v->doc_ ? v->doc_->activeElement() : nullptr;
+  if (!raise("keypress", field, {0, 0}, static_cast<unsigned char>(ansi))) return true;
   if (!isTextField(field) || field->hasAttribute("disabled") || field->hasAttribute("readonly")) return false;
   const std::string kind = controlKind(*field);
   std::string value = field->value();

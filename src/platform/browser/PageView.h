@@ -35,6 +35,7 @@
 
 #include "platform/browser/HtmlDocument.h"
 #include "platform/browser/PageScrollBar.h"
+#include "platform/browser/ScriptWindow.h"
 #include "platform/os/Types.h"
 
 namespace qv::browser {
@@ -69,6 +70,9 @@ class PageView {
     std::function<void(Element* form, Element* submitter, POINT at)> submit;
     std::function<void(Element* link)> hover;  // nullptr: over no link
     std::function<void()> invalidate;
+    // An event of the mouse or the keys at an element, for the page's
+    // scripts; false: its default action is cancelled.
+    std::function<bool(const DomEvent& event)> event;
   };
   enum class Scrolling { Page, Auto, Always, Never };
 
@@ -179,6 +183,9 @@ class PageView {
   int dragOffset_ = 0;
   PageView* dragging_ = nullptr;
   Element* hovered_ = nullptr;
+  Element* under_ = nullptr;  // the innermost element under the pointer
+  std::string focusValue_;    // the focused text field's value when it got the focus
+  bool raise(const char* type, Element* target, POINT pt, int keyCode = 0);
 };
 
 }  // namespace qv::browser

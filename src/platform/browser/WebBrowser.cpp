@@ -716,8 +716,12 @@ HRESULT WebBrowser::navigate(std::string url, LONG flags, const std::string& fra
   ComPtr<IDispatch> target = inFrame ? frameWindow(frame) : ComPtr<IDispatch>(self());
   if (!target) return S_OK;  // the frame went away meanwhile
   if (fireBeforeNavigate2(target.get(), url, flags, frame, postData, headers)) return S_OK;
-  // Script addresses are never loaded: there is no script engine to run them.
-  if (scheme == "javascript" || scheme == "vbscript") return S_OK;
+  // Script addresses are run on the page, never loaded.
+  if (scheme == "javascript") {
+    runScriptUrl(url, inFrame ? frame : std::string());
+    return S_OK;
+  }
+  if (scheme == "vbscript") return S_OK;
   pending_ = Pending{++serial_, HistoryEntry{url, postData, headers}, frame, historyIndex, inFrame};
   busy_ = true;
   readyState_ = READYSTATE_LOADING;
@@ -753,6 +757,7 @@ void WebBrowser::show(std::shared_ptr<Document> doc) {
         return OLECMDERR_E_NOTSUPPORTED;
     }
   };
+  stopScripts();
   watch(doc_.get(), false);
   doc_ = std::move(doc);
   watch(doc_.get(), true);
@@ -764,6 +769,7 @@ void WebBrowser::show(std::shared_ptr<Document> doc) {
     actions.submit = [this](Element* form, Element* submitter, POINT at) { submitForm(form, submitter, at); };
     actions.hover = [this](Element* link) { hover(link); };
     actions.invalidate = [this] { invalidateView(); };
+    actions.event = [this](const DomEvent& e) { return raise(e); };
     view_->setActions(std::move(actions));
   } else {
     view_->setOptions(viewOptions());
@@ -829,6 +835,7 @@ void WebBrowser::completeNavigation(unsigned serial) {
     view_->setBounds(rc);
     view_->scrollToFragment(p.entry.url.substr(hash + 1));
   }
+  startScripts();
   if (serial != pending_.serial) return;  // a handler navigated elsewhere
   std::vector<std::shared_ptr<Document>> frames;
   collectFrames(doc, frames);
@@ -861,6 +868,7 @@ void WebBrowser::completeFrameNavigation(const Pending& p) {
   if (w) w->QueryInterface(IID_IDispatch, win.putVoid());
   fireUrlEvent(DISPID_NAVIGATECOMPLETE2, win.get(), p.entry.url);
   invalidateView();
+  if (script_) script_->framesChanged();
   std::vector<std::shared_ptr<Document>> frames;
   collectFrames(doc, frames);
   for (const auto& f : frames) {
@@ -1190,6 +1198,7 @@ HRESULT WebBrowser::GetClientSite(IOleClientSite** pp) {
 
 HRESULT WebBrowser::Close(DWORD) {
   Stop();
+  stopScripts();
   InPlaceDeactivate();
   // Releasing the site breaks the cycle between host and control.
   host_.attach(nullptr);
@@ -1351,7 +1360,14 @@ bool WebBrowser::clickLink(Element* link) {
 }
 
 bool WebBrowser::clickLinkText(const std::string& text) {
-  return doc_ ? clickLink(doc_->findLink(text)) : false;
+  Element* link = doc_ ? doc_->findLink(text) : nullptr;
+  if (!link) return false;
+  // As a person's click: the page's handlers first.
+  DomEvent click;
+  click.type = "click";
+  click.target = link;
+  click.button = 1;
+  return !raise(click) || clickLink(link);
 }
 
 bool WebBrowser::setField(const std::string& name, const std::string& value) {
@@ -1379,6 +1395,10 @@ bool WebBrowser::submitForm(Element* form, Element* submitter, POINT at) {
   if (!form || form->tagName() != "FORM" || !doc_) return false;
   ComPtr<IDispatch> keep(self());
   std::shared_ptr<Document> hold = doc_;
+  DomEvent submit;
+  submit.type = "submit";
+  submit.target = form;
+  if (!raise(submit)) return true;  // refused by the page's onsubmit
   if (form->method() == "post") {
     followTarget(form->action(), form->target(), form->formQuery(submitter, at));
   } else {
@@ -1476,9 +1496,9 @@ void WebBrowser::windowClose() { fireWindowClosing(false); }
 
 void WebBrowser::windowPrint() { print({}, {}); }
 
-void WebBrowser::scriptError(LONG line, LONG character, LONG code, const std::string& message,
+bool WebBrowser::scriptError(LONG line, LONG character, LONG code, const std::string& message,
                              const std::string& url) {
-  if (!doc_) return;
+  if (!doc_) return true;
   ComPtr<IDispatch> keep(self());
   std::shared_ptr<Document> doc = doc_;
   doc->setEvent(makeEventObject("error", nullptr,
@@ -1492,13 +1512,20 @@ void WebBrowser::scriptError(LONG line, LONG character, LONG code, const std::st
   Variant out;
   const HRESULT hr =
       host_.exec(&CGID_DocHostCommandHandler, OLECMDID_SHOWSCRIPTERROR, OLECMDEXECOPT_DODEFAULT, in.get(), out.get());
-  // S_OK: the host has dealt with the error; otherwise the control's own
-  // dialog appears, unless the control is silent.
-  if (hr != S_OK && !silent_ && !(dlControl_ & DLCTL_SILENT))
+  // S_OK: the host has dealt with the error and says in vaOut whether the
+  // page's scripts go on; otherwise the control's own dialog asks, unless
+  // the control is silent.
+  bool goOn = true;
+  if (hr == S_OK) {
+    if (out.vt() == VT_BOOL) goOn = out.raw().boolVal != VARIANT_FALSE;
+  } else if (!silent_ && !(dlControl_ & DLCTL_SILENT)) {
     qv::desktop::Recorder::record("scripterror", {std::to_string(line), std::to_string(character),
                                                   std::to_string(code), qv::os::utf8ToAnsi(message),
                                                   qv::os::utf8ToAnsi(url)});
+    goOn = scriptErrorBox(line, character, code, message, url);
+  }
   doc->setEvent(nullptr);
+  return goOn;
 }
 
 void WebBrowser::alert(const std::string& text) {
@@ -1528,6 +1555,9 @@ LRESULT WebBrowser::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kNavigateMessage:
       completeNavigation(static_cast<unsigned>(wParam));
       return 0;
+    case WM_TIMER:
+      if (script_ && script_->timer(wParam)) return 0;
+      break;
     case WM_SIZE:
       invalidateView();
       return 0;

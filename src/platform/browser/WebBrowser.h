@@ -28,6 +28,7 @@
 #include "platform/browser/OleHost.h"
 #include "platform/browser/OleInterfaces.h"
 #include "platform/browser/PageView.h"
+#include "platform/browser/ScriptWindow.h"
 #include "platform/browser/WebBrowserEvents.h"
 
 namespace qv::browser {
@@ -92,8 +93,16 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
   void windowOpen(const std::string& url, const std::string& name, const std::string& features);
   void windowClose();
   void windowPrint();
-  void scriptError(LONG line, LONG character, LONG code, const std::string& message, const std::string& url);
+  // false: the host (or the person at the error box) stops the page's scripts.
+  bool scriptError(LONG line, LONG character, LONG code, const std::string& message, const std::string& url);
   void alert(const std::string& text);
+  bool confirm(const std::string& text);
+
+  // The page's scripts (WebBrowserScript.cpp): nullptr while the page has
+  // none running (scripts off, no page). evalScript runs code on the page
+  // shown (the driver's `eval`): its result, nullopt on an error.
+  ScriptWindow* scripts() { return script_.get(); }
+  std::optional<std::string> evalScript(const std::string& code);
 
   // --- IWebBrowser2 --------------------------------------------------------
   HRESULT GoBack() override;
@@ -237,6 +246,12 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
     return S_OK;
   }
   void buildMembers();
+  void startScripts();
+  void stopScripts();
+  bool raise(const DomEvent& event);  // false: the default action is cancelled
+  void runScriptUrl(const std::string& url, const std::string& frame);
+  bool scriptTooLong();
+  bool scriptErrorBox(LONG line, LONG character, LONG code, const std::string& message, const std::string& url);
   IDispatch* self() { return static_cast<IWebBrowser2*>(this); }
   HRESULT navigate(std::string url, LONG flags, const std::string& frame, const std::string& postData,
                    const std::string& headers, long historyIndex = -1, bool inFrame = false);
@@ -304,6 +319,7 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
   OfferedKey offeredKey_;
   std::string statusText_;
   std::unique_ptr<PageView> view_;
+  std::unique_ptr<ScriptWindow> script_;
   RECT rect_{0, 0, 300, 150};
   SIZEL extent_{0, 0};
   bool visible_ = true, statusBar_ = false, menuBar_ = false, fullScreen_ = false, offline_ = false;

@@ -278,6 +278,17 @@ void addBrowserCommands(std::map<std::string, DriverHandler>& t) {
     b->scriptError(static_cast<LONG>(line), static_cast<LONG>(character), static_cast<LONG>(code), message, url);
     return true;
   };
+  // eval CODE: runs a script on the page shown, as one of the page's own.
+  t["eval"] = [](const std::string& a, std::string& e) {
+    qv::browser::WebBrowser* b = pageBrowser(e);
+    if (!b) return false;
+    if (!b->scripts()) {
+      e = "no scripts run on the page";
+      return false;
+    }
+    b->evalScript(a);
+    return true;
+  };
   // A right click at a point of the page (client coordinates of the control).
   t["rclick-page"] = [](const std::string& a, std::string& e) {
     qv::browser::WebBrowser* b = pageBrowser(e);

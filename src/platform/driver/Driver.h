@@ -37,6 +37,7 @@
 //   scripterror LINE CHARACTER CODE URL MESSAGE
 //                      the page's script fails with that error
 //   rclick-page X Y    right click at a point of the page
+//   eval CODE          runs CODE as a script of the page
 //
 // Empty lines and lines starting with "#" are skipped. Every command is
 // logged as a "driver" event before it runs; a command that cannot be

@@ -97,6 +97,20 @@ TEST_F(BrowserCommandsTest, ScriptRequestsAndRightClickAreRaised) {
   EXPECT_EQ(Recorder::eventsOf("contextmenu").size(), 1u);
 }
 
+// eval runs on the page as its own scripts do: what it opens goes the way
+// of a page's window.open, what it changes is the page's.
+TEST_F(BrowserCommandsTest, EvalRunsAScriptOnThePage) {
+  EXPECT_EQ(run("eval document.forms.searchform.searchterm.value = 'cd rom'; window.open('second.html')"), "");
+  ASSERT_EQ(Recorder::eventsOf("newwindow").size(), 1u);
+  EXPECT_NE(Recorder::eventsOf("newwindow")[0].fields.at(0).find("second.html"), std::string::npos);
+  qv::browser::WebBrowser* b = qv::browser::frontBrowser();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->document()->elementsByName("searchterm").at(0)->value(), "cd rom");
+  EXPECT_EQ(run("eval location.href = 'second.html'"), "");
+  ASSERT_EQ(navigated().size(), 1u);
+  EXPECT_NE(navigated()[0].find("second.html"), std::string::npos);
+}
+
 TEST_F(BrowserCommandsTest, CommandsThatFindNothingAreRefused) {
   struct Case {
     const char* line;

@@ -1,0 +1,107 @@
+// The runtime on pages whose scripts ask for what disc menus ask for: a
+// popup of the runtime's own from window.open, the end of the run from
+// window.close, printing, script errors with and without the error box.
+// Each step is what a person does on the page (a click on a link); what
+// happens is the pages' own scripts' doing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RuntimeFixture.h"
+#include "browserhost/WebHost.h"
+#include "platform/classlib/Forms.h"
+#include "platform/desktop/Clock.h"
+#include "runtime/Browser.h"
+#include "runtime/Client.h"
+
+namespace {
+
+using qv::browser::WebBrowser;
+
+class ScriptPagesTest : public qvtest::RuntimeTest {
+ protected:
+  static WebBrowser* mainPage() {
+    return BrowserWindow == nullptr ? nullptr : qv::browser::webBrowserOf(BrowserWindow->WebBrowser->DefaultInterface());
+  }
+  static std::vector<TClientWindow*> popups() {
+    std::vector<TClientWindow*> out;
+    for (int i = 0; Application != nullptr && i < Application->ComponentCount(); ++i)
+      if (auto* popup = dynamic_cast<TClientWindow*>(Application->Components(i))) out.push_back(popup);
+    return out;
+  }
+  // The start page with `body`; `steps` a second apart once it has loaded,
+  // then the main window closes unless the run ended before.
+  void run(const std::string& keys, const std::string& body, std::vector<std::function<void()>> steps) {
+    writeSettings(("startpage=index.html\r\nhidesplashscreen=1\r\n" + keys).c_str());
+    writePage("index.html", "Start", body);
+    writePage("popup.html", "Popup", "<p>Small window</p>");
+    closeAt_ = launchWithSteps(std::move(steps));
+  }
+  bool endedByPage() const { return qv::desktop::Clock::now() < closeAt_; }
+  static void click(const char* text) { ASSERT_TRUE(mainPage() && mainPage()->clickLinkText(text)) << text; }
+
+ private:
+  std::uint64_t closeAt_ = 0;
+};
+
+TEST_F(ScriptPagesTest, WindowOpenFromAnOnclickShowsTheRuntimesPopupAsAsked) {
+  struct Seen {
+    int count = 0, left = 0, top = 0, width = 0, height = 0;
+    TFormBorderStyle border = bsSizeable;
+  } seen;
+  run("", "<a href=\"#\" onclick=\"window.open('popup.html', 'extra', "
+          "'width=300,height=200,left=40,top=30,resizable=no'); return false\">help</a>",
+      {[] { click("help"); },
+       [&] {
+         auto all = popups();
+         seen.count = static_cast<int>(all.size());
+         if (all.empty()) return;
+         seen.left = all[0]->Left();
+         seen.top = all[0]->Top();
+         seen.width = all[0]->ClientWidth();
+         seen.height = all[0]->ClientHeight();
+         seen.border = all[0]->BorderStyle();
+       }});
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(seen.left, 40);
+  EXPECT_EQ(seen.top, 30);
+  EXPECT_EQ(seen.width, 300);
+  EXPECT_EQ(seen.height, 200);
+  EXPECT_NE(seen.border, bsSizeable);
+  // The onclick's false kept the main page where it was.
+  EXPECT_EQ(navigations().size(), 2u);  // the start page and the popup's page
+}
+
+TEST_F(ScriptPagesTest, AScriptsWindowCloseEndsTheRun) {
+  run("", "<a href=\"#\" onclick=\"window.close()\">leave</a>", {[] { click("leave"); }});
+  EXPECT_TRUE(endedByPage());
+}
+
+TEST_F(ScriptPagesTest, APrintAddressPrintsOnceThroughTheRuntime) {
+  run("hideheaderfooter=1\r\n", "<a href=\"javascript:print()\">paper</a>", {[] { click("paper"); }});
+  // The runtime's path prints without header and footer; the browser does
+  // not run the address a second time.
+  ASSERT_EQ(events("print").size(), 1u);
+  EXPECT_EQ(events("print")[0].fields, (std::vector<std::string>{" ", " "}));
+}
+
+TEST_F(ScriptPagesTest, ACloseAddressEndsTheRun) {
+  run("", "<a href=\"javascript:window.close()\">leave</a>", {[] { click("leave"); }});
+  EXPECT_TRUE(endedByPage());
+}
+
+class ScriptErrorSettingTest : public ScriptPagesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScriptErrorSettingTest, AnErrorOnThePageShowsTheBoxUnlessDisableScriptErrors) {
+  run(std::string("disablescripterrors=") + (GetParam() ? "1" : "0") + "\r\n",
+      "<a href=\"#\" onclick=\"noSuchFunction(); return false\">broken</a>", {[] { click("broken"); }});
+  EXPECT_EQ(events("scripterror").size(), GetParam() ? 0u : 1u);
+  std::vector<std::string> boxes;
+  for (const auto& e : events("msgbox")) boxes.push_back(e.fields.at(0));
+  EXPECT_EQ(boxes, GetParam() ? std::vector<std::string>{} : std::vector<std::string>{"Script Error"});
+}
+INSTANTIATE_TEST_SUITE_P(Setting, ScriptErrorSettingTest, ::testing::Bool());
+
+}  // namespace
