@@ -186,7 +186,7 @@ PageView::PageView(std::shared_ptr<Document> doc, const ViewOptions& options, Pa
     : doc_(std::move(doc)),
       options_(options),
       parent_(parent),
-      resources_(resources ? std::move(resources) : std::make_shared<PageResources>(options.images)),
+      resources_(resources ? std::move(resources) : std::make_shared<PageResources>(options.images, options.offline)),
       host_(std::make_unique<Host>(*this)),
       scrolling_(scrolling),
       marginWidth_(marginWidth),
@@ -207,14 +207,14 @@ void PageView::setDocument(std::shared_ptr<Document> doc) {
   pressedPart_ = ScrollPart::None;
   dragging_ = nullptr;
   hovered_ = nullptr;
-  if (!parent_ && options_.images != resources_->loadsImages())
-    resources_ = std::make_shared<PageResources>(options_.images);
+  if (!parent_ && (options_.images != resources_->loadsImages() || options_.offline != resources_->offline()))
+    resources_ = std::make_shared<PageResources>(options_.images, options_.offline);
 }
 
 void PageView::setOptions(const ViewOptions& options) {
-  const bool images = options.images != options_.images;
+  const bool loading = options.images != options_.images || options.offline != options_.offline;
   options_ = options;
-  if (images && !parent_) resources_ = std::make_shared<PageResources>(options_.images);
+  if (loading && !parent_) resources_ = std::make_shared<PageResources>(options_.images, options_.offline);
   revision_ = ~0u;
   pieces_.clear();
   frameViews_.clear();

@@ -49,6 +49,7 @@ struct ViewOptions {
   bool flatScrollBar = false;
   bool images = true;         // DLCTL_DLIMAGES
   bool scripts = true;        // off: NOSCRIPT shows
+  bool offline = false;       // the control's Offline: nothing fetched from http(s)
 };
 
 // What lies under a point.
