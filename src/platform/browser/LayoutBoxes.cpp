@@ -16,6 +16,9 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -64,10 +67,61 @@ std::string kindStyle(const std::string& kind) {
   return "";
 }
 
+// The rectangle that `clip: rect(top, right, bottom, left)` leaves visible
+// of an absolutely positioned box, whose parent's content corner is at
+// (x, y): offsets from the top left corner of its border box, "auto" its
+// edge. nullopt when the box shows whole.
+std::optional<litehtml::position> clipOf(const litehtml::element& el, int x, int y) {
+  const litehtml::element_position at = el.get_element_position();
+  if (at != litehtml::element_position_absolute && at != litehtml::element_position_fixed) return std::nullopt;
+  const char* value = el.get_style_property("clip", false, nullptr);
+  if (!value) return std::nullopt;
+  std::string v = lowerAscii(value);
+  const size_t open = v.find("rect("), close = v.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+  v = v.substr(open + 5, close - open - 5);
+  std::replace(v.begin(), v.end(), ',', ' ');
+  std::istringstream words(v);
+  std::vector<std::string> sides;
+  for (std::string w; words >> w;) sides.push_back(w);
+  if (sides.size() != 4) return std::nullopt;
+  litehtml::position box = const_cast<litehtml::element&>(el).get_position();
+  box.x += x;
+  box.y += y;
+  box += el.get_paddings();
+  box += el.get_borders();
+  auto doc = el.get_document();
+  const int autos[4] = {0, box.width, box.height, 0};
+  int edge[4];
+  for (int i = 0; i < 4; ++i) {
+    if (sides[i] == "auto") {
+      edge[i] = autos[i];
+      continue;
+    }
+    litehtml::css_length len;
+    len.fromString(sides[i]);
+    edge[i] = doc ? doc->cvt_units(len, el.get_font_size()) : 0;
+  }
+  return litehtml::position(box.x + edge[3], box.y + edge[0], std::max(0, edge[1] - edge[3]),
+                            std::max(0, edge[2] - edge[0]));
+}
+
 template <class Base>
 class Node : public Base, public NodeLink {
  public:
   Node(const std::shared_ptr<litehtml::document>& doc, Element* e) : Base(doc) { source = e; }
+
+  // The engine knows no `clip`: the box and what it stacks are drawn
+  // inside the rectangle.
+  void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override {
+    Clipped c(*this, x, y);
+    Base::draw(hdc, x, y, clip);
+  }
+  void draw_stacking_context(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
+                             bool withPositioned) override {
+    Clipped c(*this, x, y);
+    Base::draw_stacking_context(hdc, x, y, clip, withPositioned);
+  }
 
   void apply_stylesheet(const litehtml::css& sheet) override {
     Base::apply_stylesheet(sheet);
@@ -80,6 +134,23 @@ class Node : public Base, public NodeLink {
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
       if (!hints.empty()) this->m_style.add(hints.c_str(), layout->baseUrl().c_str(), this);
   }
+
+ private:
+  struct Clipped {
+    Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {
+      const auto rect = clipOf(el, x, y);
+      if (!rect || !doc) return;
+      doc->container()->set_clip(*rect, litehtml::border_radiuses(), true, true);
+      on = true;
+    }
+    ~Clipped() {
+      if (on) doc->container()->del_clip();
+    }
+    Clipped(const Clipped&) = delete;
+    Clipped& operator=(const Clipped&) = delete;
+    std::shared_ptr<litehtml::document> doc;
+    bool on = false;
+  };
 };
 
 // A box whose contents are ours: its size comes from the page (CSS width

@@ -523,7 +523,10 @@ void PageLayout::paintSide(HDC dc, int side, const litehtml::border& b, const RE
   // wd: left, top, right, bottom widths. Each side is drawn as rows of
   // one pixel, shortened at both ends along the mitre of the corners.
   const int w = wd[side];
-  if (w <= 0 || b.style == litehtml::border_style_none || b.style == litehtml::border_style_hidden) return;
+  // A transparent border keeps its width in the layout and shows nothing.
+  if (w <= 0 || b.style == litehtml::border_style_none || b.style == litehtml::border_style_hidden ||
+      b.color.alpha == 0)
+    return;
   const COLORREF base = colorOf(b.color);
   const bool threeD = base == GetSysColor(COLOR_3DFACE);
   const bool topLeft = side == 0 || side == 1;
