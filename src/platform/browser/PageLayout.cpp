@@ -9,6 +9,7 @@
 #include "platform/browser/GeneratedContent.h"
 #include "platform/browser/LayoutBoxes.h"
 #include "platform/browser/PresentationalHints.h"
+#include "platform/browser/StyleSheetText.h"
 #include "platform/browser/Url.h"
 #include "platform/os/gdi/FontEngine.h"
 #include "platform/os/gdi/Gdi.h"
@@ -655,8 +656,7 @@ void PageLayout::import_css(litehtml::tstring& text, const litehtml::tstring& ur
     text.clear();
     return;
   }
-  text = resources_.styleSheet(address, doc_.charset()).value_or("");
-  closeOpenComment(text);
+  text = normalizeStyleSheet(resources_.styleSheet(address, doc_.charset()).value_or(""));
 }
 
 std::shared_ptr<litehtml::element> PageLayout::create_element(const litehtml::tchar_t* tag,

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/browser/StyleSheetText.h"
+
 namespace qv::browser {
 
 namespace {
@@ -146,15 +148,6 @@ void rawStyleText(std::string& out, const std::string& text) {
   }
 }
 
-bool endsInComment(const std::string& sheet, size_t from) {
-  for (size_t open = sheet.find("/*", from); open != std::string::npos; open = sheet.find("/*", from)) {
-    const size_t close = sheet.find("*/", open + 2);
-    if (close == std::string::npos) return true;
-    from = close + 2;
-  }
-  return false;
-}
-
 class Writer {
  public:
   Writer(const SourceOptions& options, std::vector<Element*>& nodes) : options_(options), nodes_(nodes) {}
@@ -202,7 +195,6 @@ class Writer {
       const Element* node;
       int depth, tables;
       bool closing, written;
-      size_t contentsAt = 0;
     };
     std::vector<Step> stack{{&top, depth, tables, false, false}};
     while (!stack.empty()) {
@@ -210,18 +202,12 @@ class Writer {
       stack.pop_back();
       const Element& e = *s.node;
       if (s.closing) {
-        if (e.tagName() == "STYLE" && endsInComment(out_, s.contentsAt)) out_ += "*/";
         if (s.written) endTag(e);
         continue;
       }
       const std::string& tag = e.tagName();
       if (tag.empty()) {
-        const Element* parent = e.parent();
-        const std::string& ptag = parent ? parent->tagName() : std::string();
-        if (ptag == "STYLE")
-          rawStyleText(out_, e.text());
-        else
-          escapeText(out_, e.text());
+        escapeText(out_, e.text());
         continue;
       }
       if (tag == "NOSCRIPT" && options_.scriptsEnabled) continue;
@@ -231,8 +217,15 @@ class Writer {
       // A line break right after another one makes an empty line.
       if (tag == "BR" && followsBreak(e)) out_ += "&nbsp;";
       if (write) startTag(e);
-      stack.push_back({&e, s.depth, tablesHere, true, write, out_.size()});
+      stack.push_back({&e, s.depth, tablesHere, true, write});
       if (keepsContentsOut(tag)) continue;
+      if (tag == "STYLE") {
+        std::string sheet;
+        for (const Element* k : e.childNodes())
+          if (k->tagName().empty()) sheet += k->text();
+        rawStyleText(out_, normalizeStyleSheet(sheet));
+        continue;
+      }
       const auto& kids = e.childNodes();
       for (auto it = kids.rbegin(); it != kids.rend(); ++it)
         stack.push_back({*it, s.depth + (write ? 1 : 0), tablesHere, false, false});
@@ -332,10 +325,6 @@ std::vector<PageSlice> planSlices(const Document& doc, size_t sliceItems, size_t
     out[k].isLast = k + 1 == out.size();
   }
   return out;
-}
-
-void closeOpenComment(std::string& sheet) {
-  if (endsInComment(sheet, 0)) sheet += "*/";
 }
 
 std::string pageSource(const Document& doc, const PageSlice& slice, const SourceOptions& options,
