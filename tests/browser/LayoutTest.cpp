@@ -121,16 +121,23 @@ TEST_F(LayoutTest, ABigPageIsLaidOutInSlicesOnlyWhereItIsSeen) {
             "</a></li>\n";
   }
   list += "</ul>";
-  const std::pair<const char*, std::string> layouts[] = {
-      {"body", sections},
-      {"wrapper", "<div id=\"head\"><h1 id=\"top\">Disc</h1></div><div id=\"page\"><div>" + sections +
-                      "</div></div><div id=\"foot\">Made with Quorvel</div>"},
+  struct Layout {
+    const char* name;
+    std::string body;
+    const char* last;  // the id of the page's last section
+  };
+  const Layout layouts[] = {
+      {"body", sections, "s400"},
+      {"wrapper", "<div id=\"head\"><h1 id=\"top\" style=\"height: 3000px\">Disc</h1></div><div id=\"page\"><div>" + sections +
+                      "</div></div><div id=\"foot\">Made with Quorvel</div>",
+       "s400"},
       {"table", "<table width=\"100%\"><tr><td id=\"nav\" width=\"140\" valign=\"top\"><a href=\"a.html\">Home</a>"
                 "<br><a href=\"b.html\">Files</a></td><td id=\"main\" valign=\"top\">" + sections +
-                "</td></tr></table>"},
-      {"list", list},
+                "</td></tr></table>",
+       "s400"},
+      {"list", list, "s600"},
   };
-  for (const auto& [name, body] : layouts) {
+  for (const auto& [name, body, lastId] : layouts) {
     SCOPED_TRACE(name);
     writeFile("site/big.html", "<html><body>" + body + "</body></html>");
     auto options = runtimeOptions();
@@ -152,6 +159,14 @@ TEST_F(LayoutTest, ABigPageIsLaidOutInSlicesOnlyWhereItIsSeen) {
       last = box->bottom;
       EXPECT_LE(view->laidOutSlices(), qv::browser::PageView::kKeptSlices);
     }
+    // At the end the page's last section shows, however the slices on the
+    // way turned out against their estimates.
+    view->scrollTo(view->contentHeight());
+    (void)render(*view);
+    const auto end = view->boxOf(*view->document()->elementById(lastId));
+    ASSERT_TRUE(end);
+    EXPECT_GE(end->top, 0);
+    EXPECT_LT(end->bottom, kHeight);
     // Far down, the point over a link is the link.
     ASSERT_TRUE(view->scrollToFragment("s352"));
     const auto link = view->boxOf(*view->document()->elementById("l352"));

@@ -266,8 +266,10 @@ const Element* flowRootOf(const Element& body, size_t sliceItems) {
       const size_t n = k->tagName().empty() ? 2 * wordsIn(k->text()) : countItems(*k);
       if (!k->tagName().empty() && n > bigItems) big = k, bigItems = n;
     }
+    // Beside a cell, what is hidden is laid out again in every slice.
+    const size_t besideLimit = root->tagName() == "TR" ? sliceItems / 2 : 4 * sliceItems;
     if (!big || keepsContentsOut(big->tagName()) || isVoid(big->tagName()) || big->childNodes().empty() ||
-        rootItems - bigItems > sliceItems / 2)
+        rootItems - bigItems > besideLimit)
       break;
     root = big;
     rootItems = bigItems;

@@ -401,7 +401,19 @@ size_t PageView::pieceOf(const Element& e) const {
   const Element* root = pieces_.front().slice.flowRoot;
   const Element* child = &e;
   while (child && child->parent() != root) child = child->parent();
-  if (!child) return 0;
+  if (!child) {
+    // Beside the way down to the flow root: what comes before it is in
+    // the first slice, what comes after it in the last.
+    for (const Element* a = &e; a && a->parent(); a = a->parent()) {
+      const Element* next = root;
+      while (next && next->parent() != a->parent()) next = next->parent();
+      if (!next) continue;
+      const auto& kids = a->parent()->childNodes();
+      return std::find(kids.begin(), kids.end(), a) > std::find(kids.begin(), kids.end(), next) ? pieces_.size() - 1
+                                                                                                 : 0;
+    }
+    return 0;
+  }
   const auto& kids = root->childNodes();
   const size_t index = static_cast<size_t>(std::find(kids.begin(), kids.end(), child) - kids.begin());
   for (size_t i = 0; i < pieces_.size(); ++i)
@@ -561,6 +573,13 @@ void PageView::paint(HDC dc, const RECT& dirty) {
           changed = true;
           break;
         }
+      }
+      // The slices at the end may turn out lower than estimated: the view
+      // keeps to the page's new end instead of showing past it.
+      const int end = pieces_.empty() ? 0 : std::max(0, pieces_.back().top + pieces_.back().height - vh);
+      if (scrollTop_ > end) {
+        scrollTop_ = end;
+        changed = true;
       }
       if (!changed) break;
     }

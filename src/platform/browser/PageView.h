@@ -119,9 +119,9 @@ class PageView {
   size_t laidOutSlices() const;
 
   static constexpr int kLineStep = 19;      // one line of the arrows and the wheel
-  static constexpr size_t kSliceItems = 6000;
+  static constexpr size_t kSliceItems = 800;
   static constexpr size_t kWholeItems = 24000;
-  static constexpr size_t kKeptSlices = 6;
+  static constexpr size_t kKeptSlices = 16;
 
  private:
   struct Piece;
