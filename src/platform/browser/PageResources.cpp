@@ -57,6 +57,9 @@ const PageImage* PageResources::image(const std::string& url) {
       if (pixels_ + px <= kPixelBudget) {
         pixels_ += px;
         if (!decoded->image.hasAlpha) decoded->bitmap = qv::os::gdi::createBitmapFromImage(decoded->image);
+        // An opaque picture is drawn from its bitmap alone: its pixels are
+        // not kept twice.
+        if (decoded->bitmap) std::vector<std::uint32_t>().swap(decoded->image.pixels);
         img = std::move(decoded);
       }
     }

@@ -19,7 +19,7 @@
 namespace qv::browser {
 
 struct PageImage {
-  qv::os::gdi::Image image;
+  qv::os::gdi::Image image;  // its size; its pixels only while there is no bitmap
   HBITMAP bitmap = nullptr;  // opaque pictures only: what blits copy from
 };
 
