@@ -38,16 +38,38 @@ std::string unquoted(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// The first face of a CSS family list, the generic families as the
-// platform's browser fills them in.
+// The text faces of the platform's own installation, which the desktop's
+// fonts stand in for: a family list goes on past a face not among them.
+bool installedFace(const std::string& lowerName) {
+  static const char* const kFaces[] = {
+      "arial",          "arial black",   "comic sans ms",        "courier",       "courier new",
+      "fixedsys",       "franklin gothic medium", "georgia",     "impact",        "lucida console",
+      "lucida sans unicode", "microsoft sans serif", "ms sans serif", "ms serif", "ms shell dlg",
+      "palatino linotype", "system",     "tahoma",               "terminal",      "times new roman",
+      "trebuchet ms",   "verdana"};
+  for (const char* f : kFaces)
+    if (lowerName == f) return true;
+  return false;
+}
+
+// The face for a CSS family list: the first installed face or generic
+// family, the generic families as the platform's browser fills them in,
+// else the default face.
 std::string firstFace(const std::string& families) {
-  const std::string first = unquoted(families.substr(0, families.find(',')));
-  const std::string l = lowerAscii(first);
-  if (l == "serif" || l.empty()) return kDefaultFontFace;
-  if (l == "sans-serif") return "Arial";
-  if (l == "monospace") return "Courier New";
-  if (l == "cursive" || l == "fantasy") return "Comic Sans MS";
-  return first.substr(0, LF_FACESIZE - 1);
+  size_t from = 0;
+  while (from <= families.size()) {
+    const size_t comma = families.find(',', from);
+    const std::string face = unquoted(families.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    const std::string l = lowerAscii(face);
+    if (l == "serif") return kDefaultFontFace;
+    if (l == "sans-serif") return "Arial";
+    if (l == "monospace") return "Courier New";
+    if (l == "cursive" || l == "fantasy") return "Comic Sans MS";
+    if (installedFace(l)) return face.substr(0, LF_FACESIZE - 1);
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return kDefaultFontFace;
 }
 
 COLORREF colorOf(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
