@@ -29,7 +29,8 @@ TEST_P(RefTest, RendersAsItsReference) {
                 << keepPicture(ref, "ref-" + name + "-ref");
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "font-fallback", "sheet-errors", "transparent-border"), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "font-fallback", "root-positioned", "root-sized", "sheet-errors",
+                                                           "transparent-border"), [](const auto& info) {
   std::string n = info.param;
   for (char& c : n)
     if (c == '-') c = '_';

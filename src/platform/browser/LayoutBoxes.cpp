@@ -111,6 +111,26 @@ class Node : public Base, public NodeLink {
  public:
   Node(const std::shared_ptr<litehtml::document>& doc, Element* e) : Base(doc) { source = e; }
 
+  // The engine stretches the root element's box over the viewport at its
+  // corner whatever its width, height and offsets; they are given back to
+  // it once its contents are laid out at its width.
+  int render(int x, int y, int maxWidth, bool secondPass = false) override {
+    const int width = Base::render(x, y, maxWidth, secondPass);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+      if (!this->have_parent()) placeRoot();
+    return width;
+  }
+
+  // ... and stretches it again when it takes the page's size.
+  void calc_document_size(litehtml::size& size, int x = 0, int y = 0) override {
+    const litehtml::position placed = this->m_pos;
+    Base::calc_document_size(size, x, y);
+    if (!rootPlaced_ || this->have_parent()) return;
+    this->m_pos = placed;
+    size.width = std::max(size.width, x + placed.right() + this->m_padding.right + this->m_borders.right);
+    size.height = std::max(size.height, y + placed.bottom() + this->m_padding.bottom + this->m_borders.bottom);
+  }
+
   // The engine knows no `clip`: the box and what it stacks are drawn
   // inside the rectangle.
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override {
@@ -136,6 +156,53 @@ class Node : public Base, public NodeLink {
   }
 
  private:
+  void placeRoot() {
+    auto doc = this->get_document();
+    if (!doc) return;
+    litehtml::position client;
+    doc->container()->get_client_rect(client);
+    const int fontSize = this->get_font_size();
+    auto length = [&](litehtml::css_length l, int of) { return doc->cvt_units(l, fontSize, of); };
+    // The engine keeps its own width and height for the root; the page's
+    // are read from the style.
+    auto styled = [&](const char* name) {
+      litehtml::css_length l;
+      l.fromString(this->get_style_property(name, false, "auto"), "auto");
+      return l;
+    };
+    const litehtml::css_length width = styled("width"), height = styled("height");
+    if (!width.is_predefined()) this->m_pos.width = length(width, client.width);
+    if (!height.is_predefined()) this->m_pos.height = length(height, client.height);
+    const litehtml::element_position at = this->get_element_position();
+    rootPlaced_ = !width.is_predefined() || !height.is_predefined() || at != litehtml::element_position_static;
+    if (at == litehtml::element_position_static) return;
+    const litehtml::css_offsets& o = this->m_css_offsets;
+    const litehtml::margins& m = this->m_margins;
+    const int outerWidth = this->m_pos.width + this->m_padding.width() + this->m_borders.width();
+    const int outerHeight = this->m_pos.height + this->m_padding.height() + this->m_borders.height();
+    // Where the border box's corner goes, counted from where it is.
+    int dx = 0, dy = 0;
+    if (at == litehtml::element_position_relative) {
+      dx = !o.left.is_predefined() ? length(o.left, client.width) : !o.right.is_predefined() ? -length(o.right, client.width) : 0;
+      dy = !o.top.is_predefined() ? length(o.top, client.height) : !o.bottom.is_predefined() ? -length(o.bottom, client.height) : 0;
+    } else {
+      const int left = this->m_pos.x - this->m_padding.left - this->m_borders.left;
+      const int top = this->m_pos.y - this->m_padding.top - this->m_borders.top;
+      if (!o.left.is_predefined())
+        dx = length(o.left, client.width) + m.left - left;
+      else if (!o.right.is_predefined())
+        dx = client.width - length(o.right, client.width) - m.right - outerWidth - left;
+      if (!o.top.is_predefined())
+        dy = length(o.top, client.height) + m.top - top;
+      else if (!o.bottom.is_predefined())
+        dy = client.height - length(o.bottom, client.height) - m.bottom - outerHeight - top;
+    }
+    this->m_pos.x += dx;
+    this->m_pos.y += dy;
+  }
+
+  bool rootPlaced_ = false;  // the root's own size or place given back
+
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {
       const auto rect = clipOf(el, x, y);
