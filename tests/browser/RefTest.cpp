@@ -29,7 +29,27 @@ TEST_P(RefTest, RendersAsItsReference) {
                 << keepPicture(ref, "ref-" + name + "-ref");
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "font-fallback", "root-positioned", "root-sized", "sheet-errors",
+// A fixed box stays where the viewport puts it as the page scrolls, the
+// viewport inside the view's 2-pixel sunken edge.
+TEST_F(PageTest, AFixedBoxStaysInTheViewportAsThePageScrolls) {
+  writeFile("site/fixed.html",
+            "<html><body style='margin: 0'><div style='height: 3000px'></div>"
+            "<div style='position: fixed; left: 50px; top: 40px; width: 20px; height: 20px; background: navy'></div>"
+            "</body></html>");
+  auto options = runtimeOptions();
+  options.border3d = true;
+  auto view = show(hostPath("site/fixed.html"), options);
+  for (int y : {0, 300, 2000}) {
+    view->scrollTo(y);
+    const auto picture = render(*view);
+    EXPECT_EQ(picture.at(52, 42) & 0xFFFFFFu, 0x000080u) << y;
+    EXPECT_EQ(picture.at(71, 61) & 0xFFFFFFu, 0x000080u) << y;
+    EXPECT_EQ(picture.at(72, 62) & 0xFFFFFFu, 0xFFFFFFu) << y;
+    EXPECT_EQ(picture.at(51, 41) & 0xFFFFFFu, 0xFFFFFFu) << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "fixed", "font-fallback", "root-positioned", "root-sized", "sheet-errors",
                                                            "transparent-border"), [](const auto& info) {
   std::string n = info.param;
   for (char& c : n)

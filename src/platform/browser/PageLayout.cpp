@@ -261,11 +261,12 @@ int PageLayout::layout(int width, int viewportHeight) {
 
 int PageLayout::height() const { return engine_ ? engine_->height() : 0; }
 
-void PageLayout::draw(HDC dc, int x, int y, const RECT& clip) {
+void PageLayout::draw(HDC dc, int x, int y, const RECT& clip, POINT viewport) {
   if (!engine_) return;
   const int saved = SaveDC(dc);
   SetBkMode(dc, TRANSPARENT);
   drawDc_ = dc;
+  drawViewport_ = viewport;
   clips_ = 0;
   litehtml::position c(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
   engine_->draw(reinterpret_cast<litehtml::uint_ptr>(dc), x, y, &c);
@@ -660,7 +661,9 @@ void PageLayout::del_clip() {
 }
 
 void PageLayout::get_client_rect(litehtml::position& client) const {
-  client = litehtml::position(0, 0, width_, viewportHeight_);
+  // While drawing, the engine draws fixed boxes from this corner.
+  client = drawDc_ ? litehtml::position(drawViewport_.x, drawViewport_.y, width_, viewportHeight_)
+                   : litehtml::position(0, 0, width_, viewportHeight_);
 }
 
 // ---- the page's things ------------------------------------------------------

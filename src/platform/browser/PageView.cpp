@@ -590,8 +590,11 @@ void PageView::paint(HDC dc, const RECT& dirty) {
       paintCanvas(dc, clip);
       for (size_t i = 0; i < pieces_.size(); ++i) {
         Piece& p = pieces_[i];
-        if (p.top + p.height <= scrollTop_ || p.top >= scrollTop_ + vh) continue;
-        if (PageLayout* layout = pieceLayout(i)) layout->draw(dc, vp.left, vp.top + p.top - scrollTop_, clip);
+        // A page in one piece is drawn whatever its height: positioned
+        // boxes lie outside the flow that the height measures.
+        if (pieces_.size() > 1 && (p.top + p.height <= scrollTop_ || p.top >= scrollTop_ + vh)) continue;
+        if (PageLayout* layout = pieceLayout(i))
+          layout->draw(dc, vp.left, vp.top + p.top - scrollTop_, clip, POINT{vp.left, vp.top});
       }
       drawFocus(dc, clip);
       RestoreDC(dc, -1);
