@@ -131,6 +131,25 @@ class Node : public Base, public NodeLink {
     size.height = std::max(size.height, y + placed.bottom() + this->m_padding.bottom + this->m_borders.bottom);
   }
 
+  // The engine clips the contents of a block that hides its overflow but
+  // not those of a table: they are clipped to its padding box here.
+  void draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip, litehtml::draw_flag flag,
+                     int zindex) override {
+    const litehtml::style_display d = this->get_display();
+    auto doc = this->get_document();
+    const bool clipped = doc && (d == litehtml::display_table || d == litehtml::display_inline_table) &&
+                         this->get_overflow() > litehtml::overflow_visible;
+    if (clipped) {
+      litehtml::position box = this->m_pos;
+      box.x += x;
+      box.y += y;
+      box += this->m_padding;
+      doc->container()->set_clip(box, litehtml::border_radiuses(), true, true);
+    }
+    Base::draw_children(hdc, x, y, clip, flag, zindex);
+    if (clipped) doc->container()->del_clip();
+  }
+
   // The engine knows no `clip`: the box and what it stacks are drawn
   // inside the rectangle.
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override {
