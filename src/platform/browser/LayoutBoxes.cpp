@@ -111,6 +111,22 @@ class Node : public Base, public NodeLink {
  public:
   Node(const std::shared_ptr<litehtml::document>& doc, Element* e) : Base(doc) { source = e; }
 
+  // The engine loses the rows of header and footer groups: they are laid
+  // out as row groups, a table's footers after its other parts.
+  void parse_styles(bool isReparse = false) override {
+    Base::parse_styles(isReparse);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      const litehtml::style_display d = this->m_display;
+      if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
+        this->m_display = litehtml::display_table_row_group;
+      if (d != litehtml::display_table && d != litehtml::display_inline_table) return;
+      std::stable_partition(this->m_children.begin(), this->m_children.end(), [](const litehtml::element::ptr& k) {
+        const char* display = k ? k->get_style_property("display", false, "") : "";
+        return std::string(display ? display : "") != "table-footer-group";
+      });
+    }
+  }
+
   // The engine stretches the root element's box over the viewport at its
   // corner whatever its width, height and offsets; they are given back to
   // it once its contents are laid out at its width.
