@@ -1,14 +1,18 @@
 // The browser control's page view: loading, laying out and painting the
-// demo disc's start page, a page of 200 KB and one of 20 MB, each beside a
-// bare libxml2 parse of the same bytes in the same run. After the runs it
-// prints what the page view costs against libxml2's parse, the repaint of
-// the scrolled 20 MB page (aim: under 5 ms) and the peak of memory while
-// the page loads, lays out and paints against the size of libxml2's tree
-// (aim: under 3 times).
+// demo disc's start page, a page of 200 KB and one of 20 MB, and pages of
+// 1 MB and 10 MB in the demo disc's own layout (a header, then one content
+// wrapper), each beside a bare libxml2 parse of the same bytes and, for the
+// disc layout, the layout engine's whole layout of the page, in the same
+// run. After the runs it prints the figures with their aims: the first
+// screen of the 1 MB page within 0.2 of the engine's whole layout of it, a
+// scroll step under 5 ms at 10 MB, the peak of memory while a page loads,
+// lays out and paints under 3 times libxml2's tree, freeing a page under
+// 50 ms.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +25,8 @@
 #include <string>
 
 #include "platform/browser/HtmlDocument.h"
+#include "platform/browser/PageLayout.h"
+#include "platform/browser/PageResources.h"
 #include "platform/browser/PageView.h"
 #include "platform/desktop/Clock.h"
 #include "platform/desktop/Profile.h"
@@ -112,6 +118,22 @@ std::string catalogue(size_t bytes) {
   return html + "</body></html>\n";
 }
 
+// The same sections in the demo disc's layout: a header, then everything
+// in one wrapper.
+std::string discLayout(size_t bytes) {
+  std::string html = catalogue(bytes);
+  const size_t body = html.find("<body");
+  const size_t open = html.find('>', body) + 1;
+  html.insert(open, "<div id=\"head\"><img src=\"logo.gif\" width=\"300\" height=\"44\" alt=\"Disc\"></div>\n"
+                    "<div id=\"page\">\n");
+  html.insert(html.rfind("</body>"), "</div>\n");
+  return html;
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 struct Fixture {
   std::string dir;
   std::map<std::string, std::string> files;  // name -> host path
@@ -128,6 +150,8 @@ struct Fixture {
     files["disc"] = std::string(QV_SOURCE_DIR) + "/examples/disc/index.html";
     files["200k"] = write("page200k.html", catalogue(200u << 10));
     files["20m"] = write("page20m.html", catalogue(20u << 20));
+    files["disc1m"] = write("disc1m.html", discLayout(1u << 20));
+    files["disc10m"] = write("disc10m.html", discLayout(10u << 20));
     dc = CreateCompatibleDC(nullptr);
     SelectObject(dc, CreateCompatibleBitmap(dc, kWidth, kHeight));
   }
@@ -185,17 +209,23 @@ void LoadLayoutPaint(benchmark::State& state, const char* page) {
   const std::string path = qv::os::toWindowsPath(f.files[page]);
   const std::string html = Fixture::read(f.files[page]);
   long long peak = 0;
+  double firstScreen = 0, freeing = 0;
   for (auto _ : state) {
     const long long base = gLive.load();
     gPeak = base;
-    {
-      auto view = std::make_unique<PageView>(Document::load(path), qv::browser::ViewOptions{});
-      view->setBounds(kAll);
-      view->paint(f.dc, kAll);
-      benchmark::DoNotOptimize(view->contentHeight());
-    }
+    const auto start = std::chrono::steady_clock::now();
+    auto view = std::make_unique<PageView>(Document::load(path), qv::browser::ViewOptions{});
+    view->setBounds(kAll);
+    view->paint(f.dc, kAll);
+    benchmark::DoNotOptimize(view->contentHeight());
+    firstScreen = msSince(start);
+    const auto freed = std::chrono::steady_clock::now();
+    view.reset();
+    freeing = msSince(freed);
     peak = gPeak.load() - base;
   }
+  gResults[std::string("first screen ms, ") + page] = firstScreen;
+  gResults[std::string("freeing ms, ") + page] = freeing;
   const long long tree = libxmlTreeBytes(html);
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
   state.counters["libxml2_tree_MB"] = static_cast<double>(tree) / 1e6;
@@ -228,14 +258,34 @@ void RepaintScrolled(benchmark::State& state, const char* page) {
 
 // One step of the scroll bar's arrow on the scrolled page: the scroll and
 // the paint that follows it.
-void ScrollStep(benchmark::State& state, const char* page) {
+void ScrollStep(benchmark::State& state, const char* page, int lines) {
   Fixture& f = fixture();
   auto view = scrolledView(page);
-  int step = PageView::kLineStep;
+  int step = lines > 0 ? PageView::kLineStep * lines : kHeight;
+  double worst = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     if (!view->scrollBy(step)) step = -step;
     view->paint(f.dc, kAll);
+    worst = std::max(worst, msSince(start));
   }
+  gResults[std::string(lines > 0 ? "worst wheel step ms, " : "worst page-down ms, ") + page] = worst;
+}
+
+// The layout engine alone: the whole page, already parsed into the
+// document model, laid out by the engine in one piece.
+void BareEngineLayout(benchmark::State& state, const char* page) {
+  Fixture& f = fixture();
+  auto doc = Document::load(qv::os::toWindowsPath(f.files[page]));
+  qv::browser::PageResources resources;
+  double ms = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    qv::browser::PageLayout layout(resources, *doc, qv::browser::PageSlice{}, {}, nullptr);
+    benchmark::DoNotOptimize(layout.layout(kWidth, kHeight));
+    ms = msSince(start);
+  }
+  gResults[std::string("bare engine whole layout ms, ") + page] = ms;
 }
 
 BENCHMARK_CAPTURE(LibXml2Parse, disc, "disc")->Unit(benchmark::kMillisecond);
@@ -246,7 +296,15 @@ BENCHMARK_CAPTURE(RepaintScrolled, page200k, "200k")->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(LibXml2Parse, page20m, "20m")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(LoadLayoutPaint, page20m, "20m")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(RepaintScrolled, page20m, "20m")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ScrollStep, page20m, "20m")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScrollStep, page20m, "20m", 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibXml2Parse, disc1m, "disc1m")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareEngineLayout, disc1m, "disc1m")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(LoadLayoutPaint, disc1m, "disc1m")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibXml2Parse, disc10m, "disc10m")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BareEngineLayout, disc10m, "disc10m")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(LoadLayoutPaint, disc10m, "disc10m")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(ScrollStep, disc10m_wheel, "disc10m", 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScrollStep, disc10m_pagedown, "disc10m", 0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -257,6 +315,17 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("\n");
   for (const auto& [what, value] : gResults) std::printf("%-40s %8.2f\n", what.c_str(), value);
-  std::printf("aims: repaint of the scrolled 20 MB page under 5 ms, peak under 3 times libxml2's tree\n");
+  const auto at = [](const char* what) { return gResults.count(what) ? gResults[what] : 0.0; };
+  const double bare = at("bare engine whole layout ms, disc1m");
+  std::printf("\naims:\n");
+  std::printf("  first screen of the 1 MB disc page / engine's whole layout: %.2f (aim <= 0.2)\n",
+              bare > 0 ? at("first screen ms, disc1m") / bare : 0.0);
+  std::printf("  worst scroll step at 10 MB: wheel %.2f ms, page-down %.2f ms (aim < 5 ms)\n",
+              at("worst wheel step ms, disc10m"), at("worst page-down ms, disc10m"));
+  std::printf("  peak over libxml2's tree: disc %.2f, 200 KB %.2f, 1 MB %.2f, 10 MB %.2f (aim < 3)\n",
+              at("peak over libxml2's tree, disc"), at("peak over libxml2's tree, 200k"),
+              at("peak over libxml2's tree, disc1m"), at("peak over libxml2's tree, disc10m"));
+  std::printf("  freeing: 1 MB %.2f ms, 10 MB %.2f ms (aim < 50 ms)\n", at("freeing ms, disc1m"),
+              at("freeing ms, disc10m"));
   return 0;
 }

@@ -3,6 +3,8 @@
 // as the approved pictures of PicturesTest show them.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "PageFixture.h"
 
 namespace qvtest {
@@ -100,38 +102,79 @@ TEST_F(LayoutTest, AChangeThroughTheObjectModelIsLaidOutAgain) {
   EXPECT_FALSE(view->boxOf(*nav));
 }
 
+// A long page in each of the layouts that disc pages have: straight under
+// the body, in a wrapper under a header, in the long cell of a layout
+// table beside a navigation column, and as a long list.
 TEST_F(LayoutTest, ABigPageIsLaidOutInSlicesOnlyWhereItIsSeen) {
-  std::string html = "<html><body>";
+  std::string sections;
   for (int i = 1; i <= 400; ++i) {
     const std::string n = std::to_string(i);
-    html += "<h3 id=\"s" + n + "\">Section " + n + "</h3><p>Words of the section, enough of them to fill a line "
-            "of the window and to wrap onto a second line, as on a long catalogue page of a disc.</p>"
-            "<ul><li><a id=\"l" + n + "\" href=\"item" + n + ".html\">Item " + n + "</a></li></ul>\n";
+    sections += "<h3 id=\"s" + n + "\">Section " + n + "</h3><p>Words of the section, enough of them to fill a line "
+                "of the window and to wrap onto a second line, as on a long catalogue page of a disc.</p>"
+                "<ul><li><a id=\"l" + n + "\" href=\"item" + n + ".html\">Item " + n + "</a></li></ul>\n";
   }
-  writeFile("site/big.html", html + "</body></html>");
-  auto options = runtimeOptions();
-  options.scrollBars = true;
-  auto view = show(hostPath("site/big.html"), options);
-  (void)render(*view);
-  EXPECT_GT(view->sliceCount(), 3u);
-  EXPECT_EQ(view->laidOutSlices(), 1u);
-  // Sections follow each other down the page across the slices.
-  int last = -1;
-  for (int i = 1; i <= 400; i += 19) {
-    const auto box = view->boxOf(*view->document()->elementById("s" + std::to_string(i)));
-    ASSERT_TRUE(box) << i;
-    EXPECT_GT(box->top, last) << i;
-    last = box->bottom;
-    EXPECT_LE(view->laidOutSlices(), qv::browser::PageView::kKeptSlices);
+  std::string list = "<ul id=\"list\">";
+  for (int i = 1; i <= 600; ++i) {
+    const std::string n = std::to_string(i);
+    list += "<li><h3 id=\"s" + n + "\">Heading " + n + "</h3>Words of the item, enough of them to fill a line of the "
+            "window and to wrap onto a second line. <a id=\"l" + n + "\" href=\"item" + n + ".html\">Item " + n +
+            "</a></li>\n";
   }
-  // Far down, the point over a link is the link.
-  ASSERT_TRUE(view->scrollToFragment("s350"));
-  const auto link = view->boxOf(*view->document()->elementById("l350"));
-  ASSERT_TRUE(link);
-  const auto hit = view->hitTest(POINT{(link->left + link->right) / 2, (link->top + link->bottom) / 2});
-  ASSERT_TRUE(hit.link);
-  EXPECT_EQ(hit.link->id(), "l350");
-  EXPECT_EQ(view->boxOf(*view->document()->elementById("s350"))->top, 0);
+  list += "</ul>";
+  struct Layout {
+    const char* name;
+    std::string body;
+    const char* last;  // the id of the page's last section
+  };
+  const Layout layouts[] = {
+      {"body", sections, "s400"},
+      {"wrapper", "<div id=\"head\"><h1 id=\"top\" style=\"height: 3000px\">Disc</h1></div><div id=\"page\"><div>" + sections +
+                      "</div></div><div id=\"foot\">Made with Quorvel</div>",
+       "s400"},
+      {"table", "<table width=\"100%\"><tr><td id=\"nav\" width=\"140\" valign=\"top\"><a href=\"a.html\">Home</a>"
+                "<br><a href=\"b.html\">Files</a></td><td id=\"main\" valign=\"top\">" + sections +
+                "</td></tr></table>",
+       "s400"},
+      {"list", list, "s600"},
+  };
+  for (const auto& [name, body, lastId] : layouts) {
+    SCOPED_TRACE(name);
+    writeFile("site/big.html", "<html><body>" + body + "</body></html>");
+    auto options = runtimeOptions();
+    options.scrollBars = true;
+    auto view = show(hostPath("site/big.html"), options);
+    (void)render(*view);
+    EXPECT_GT(view->sliceCount(), 3u);
+    EXPECT_EQ(view->laidOutSlices(), 1u);
+    // Sections follow each other down the page across the slices, in
+    // one column: a cell beside them keeps its width.
+    int last = -1;
+    std::optional<LONG> left;
+    for (int i = 1; i <= 400; i += 19) {
+      const auto box = view->boxOf(*view->document()->elementById("s" + std::to_string(i)));
+      ASSERT_TRUE(box) << i;
+      EXPECT_GT(box->top, last) << i;
+      if (!left) left = box->left;
+      EXPECT_EQ(box->left, *left) << i;
+      last = box->bottom;
+      EXPECT_LE(view->laidOutSlices(), qv::browser::PageView::kKeptSlices);
+    }
+    // At the end the page's last section shows, however the slices on the
+    // way turned out against their estimates.
+    view->scrollTo(view->contentHeight());
+    (void)render(*view);
+    const auto end = view->boxOf(*view->document()->elementById(lastId));
+    ASSERT_TRUE(end);
+    EXPECT_GE(end->top, 0);
+    EXPECT_LT(end->bottom, kHeight);
+    // Far down, the point over a link is the link.
+    ASSERT_TRUE(view->scrollToFragment("s352"));
+    const auto link = view->boxOf(*view->document()->elementById("l352"));
+    ASSERT_TRUE(link);
+    const auto hit = view->hitTest(POINT{(link->left + link->right) / 2, (link->top + link->bottom) / 2});
+    ASSERT_TRUE(hit.link);
+    EXPECT_EQ(hit.link->id(), "l352");
+  }
 }
 
 }  // namespace

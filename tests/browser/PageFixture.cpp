@@ -63,20 +63,17 @@ qv::os::gdi::Image PageTest::render(PageView& view) {
   return out;
 }
 
-void PageTest::expectPicture(const qv::os::gdi::Image& picture, const std::string& name) {
-  qv::os::gdi::Image golden;
-  std::string why;
-  const bool have = qv::os::gdi::loadImageFile(pagesDir() + name + ".png", golden, &why);
+long PageTest::differingPixels(const qv::os::gdi::Image& a, const qv::os::gdi::Image& b, POINT* first) {
   long differing = 0;
-  int firstX = -1, firstY = -1;
-  if (have && golden.width == picture.width && golden.height == picture.height) {
-    for (int y = 0; y < picture.height; ++y)
-      for (int x = 0; x < picture.width; ++x)
-        if ((golden.at(x, y) & 0xFFFFFFu) != (picture.at(x, y) & 0xFFFFFFu)) {
-          if (differing++ == 0) firstX = x, firstY = y;
-        }
-    if (differing == 0) return;
-  }
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if ((a.at(x, y) & 0xFFFFFFu) != (b.at(x, y) & 0xFFFFFFu)) {
+        if (differing++ == 0 && first) *first = POINT{x, y};
+      }
+  return differing;
+}
+
+std::string PageTest::keepPicture(const qv::os::gdi::Image& picture, const std::string& name) {
   char self[4096] = {0};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::filesystem::path out = n > 0 ? std::filesystem::path(std::string(self, static_cast<size_t>(n))).parent_path().parent_path()
@@ -85,14 +82,28 @@ void PageTest::expectPicture(const qv::os::gdi::Image& picture, const std::strin
   std::filesystem::create_directories(out);
   const std::string actual = (out / (name + ".png")).string();
   qv::os::gdi::writeHostFile(actual, qv::os::gdi::encodePng(picture));
+  return actual;
+}
+
+void PageTest::expectPicture(const qv::os::gdi::Image& picture, const std::string& name) {
+  qv::os::gdi::Image golden;
+  std::string why;
+  const bool have = qv::os::gdi::loadImageFile(pagesDir() + name + ".png", golden, &why);
+  long differing = 0;
+  POINT first{-1, -1};
+  if (have && golden.width == picture.width && golden.height == picture.height) {
+    differing = differingPixels(golden, picture, &first);
+    if (differing == 0) return;
+  }
+  const std::string actual = keepPicture(picture, name);
   if (!have)
     ADD_FAILURE() << "no approved picture " << name << ".png (" << why << "); this run's picture: " << actual;
   else if (golden.width != picture.width || golden.height != picture.height)
     ADD_FAILURE() << name << ": the approved picture is " << golden.width << " x " << golden.height << ", this one "
                   << picture.width << " x " << picture.height << "; this run's picture: " << actual;
   else
-    ADD_FAILURE() << name << ": " << differing << " pixels differ from the approved picture, the first at (" << firstX
-                  << ", " << firstY << "); this run's picture: " << actual;
+    ADD_FAILURE() << name << ": " << differing << " pixels differ from the approved picture, the first at (" << first.x
+                  << ", " << first.y << "); this run's picture: " << actual;
 }
 
 }  // namespace qvtest

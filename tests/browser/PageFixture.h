@@ -35,6 +35,10 @@ class PageTest : public DesktopTest {
   // (or has no approved picture yet) is written to the build folder's
   // pages-actual/<name>.png for a person to look at.
   static void expectPicture(const qv::os::gdi::Image& picture, const std::string& name);
+  // Pixels whose colours differ in two pictures of one size; the first of them.
+  static long differingPixels(const qv::os::gdi::Image& a, const qv::os::gdi::Image& b, POINT* first = nullptr);
+  // Writes a picture to the build folder's pages-actual/; its path.
+  static std::string keepPicture(const qv::os::gdi::Image& picture, const std::string& name);
 };
 
 }  // namespace qvtest

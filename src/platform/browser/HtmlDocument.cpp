@@ -630,7 +630,9 @@ void Document::loadFrames(const LoadOptions& options, int depth, int& framesLeft
       page = loadPage("about:blank");
     } else {
       --framesLeft;
-      page = loadPage(LoadRequest{resolveUrl(url_, src), {}, {}, options.timeoutMs});
+      LoadRequest request{resolveUrl(url_, src), {}, {}, options.timeoutMs};
+      request.offline = options.offline;
+      page = loadPage(request);
     }
     f.document = fromPage(std::move(page));
     f.document->windowName_ = f.name;
@@ -640,7 +642,9 @@ void Document::loadFrames(const LoadOptions& options, int depth, int& framesLeft
 }
 
 std::shared_ptr<Document> Document::load(const std::string& urlOrPath, const LoadOptions& options) {
-  return load(LoadRequest{urlOrPath, {}, {}, options.timeoutMs}, options);
+  LoadRequest request{urlOrPath, {}, {}, options.timeoutMs};
+  request.offline = options.offline;
+  return load(request, options);
 }
 
 std::shared_ptr<Document> Document::load(const LoadRequest& request, const LoadOptions& options) {

@@ -147,6 +147,7 @@ struct LoadOptions {
   // A page's frames, nested ones counted, outer ones first; frames beyond
   // this stay empty too.
   int maxFrames = 1000;
+  bool offline = false;  // the frames' pages too (LoadRequest::offline)
 };
 
 class Document : public std::enable_shared_from_this<Document> {

@@ -452,6 +452,7 @@ std::string errorPageHtml(const std::string& url, LoadStatus status, LONG errorC
     case LoadStatus::Timeout: reason = "The server did not answer in time."; break;
     case LoadStatus::BadAddress: reason = "The address is not valid."; break;
     case LoadStatus::TooLarge: reason = "The page is too large to be shown."; break;
+    case LoadStatus::Offline: reason = "The page is not available offline."; break;
     case LoadStatus::Ok: break;
   }
   std::string u = htmlEscape(url);
@@ -472,7 +473,8 @@ LoadedPage loadPage(const LoadRequest& request) {
     return page;
   }
   if (scheme == "file") return loadFile(url, request.raw);
-  if (scheme == "http" || scheme == "https") return loadHttp(request, url);
+  if (scheme == "http" || scheme == "https")
+    return request.offline ? failedPage(url, LoadStatus::Offline, INET_E_DATA_NOT_AVAILABLE) : loadHttp(request, url);
   return failedPage(url, LoadStatus::BadAddress, INET_E_UNKNOWN_PROTOCOL);
 }
 

@@ -5,7 +5,7 @@
 // case-insensitive names; every file is taken as HTML whatever its
 // extension), "about:blank", http and https through libcurl (redirects
 // followed, a timeout, no proxy for the loopback addresses). Anything else,
-// or a failure, gives the error page.
+// or a failure, gives the error page. Offline, http and https give it too.
 //
 // Charsets, first found wins: a byte-order mark, the HTTP header's charset,
 // a <meta charset> or <meta http-equiv="Content-Type"> in the first 8 KB,
@@ -25,13 +25,14 @@
 #define INET_E_CANNOT_CONNECT ((HRESULT)0x800C0004L)
 #define INET_E_RESOURCE_NOT_FOUND ((HRESULT)0x800C0005L)
 #define INET_E_OBJECT_NOT_FOUND ((HRESULT)0x800C0006L)
+#define INET_E_DATA_NOT_AVAILABLE ((HRESULT)0x800C0007L)
 #define INET_E_DOWNLOAD_FAILURE ((HRESULT)0x800C0008L)
 #define INET_E_CONNECTION_TIMEOUT ((HRESULT)0x800C000BL)
 #define INET_E_UNKNOWN_PROTOCOL ((HRESULT)0x800C000DL)
 
 namespace qv::browser {
 
-enum class LoadStatus { Ok, NotFound, CannotConnect, Timeout, HttpError, BadAddress, TooLarge };
+enum class LoadStatus { Ok, NotFound, CannotConnect, Timeout, HttpError, BadAddress, TooLarge, Offline };
 
 // A page's bytes and its elements (text runs counted) beyond which it is
 // refused with the error page: far beyond any disc's page, and what keeps
@@ -49,6 +50,9 @@ struct LoadRequest {
   // The bytes as they came, for pictures and style sheets: `html` holds
   // them undecoded (a failure still gives the error page and its status).
   bool raw = false;
+  // The browser's offline mode: http(s) addresses are not fetched and fail
+  // as a page missing from the cache does.
+  bool offline = false;
 };
 
 struct LoadedPage {

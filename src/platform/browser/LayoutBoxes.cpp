@@ -16,6 +16,9 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -64,10 +67,125 @@ std::string kindStyle(const std::string& kind) {
   return "";
 }
 
+// The rectangle that `clip: rect(top, right, bottom, left)` leaves visible
+// of an absolutely positioned box, whose parent's content corner is at
+// (x, y): offsets from the top left corner of its border box, "auto" its
+// edge. nullopt when the box shows whole.
+std::optional<litehtml::position> clipOf(const litehtml::element& el, int x, int y) {
+  const litehtml::element_position at = el.get_element_position();
+  if (at != litehtml::element_position_absolute && at != litehtml::element_position_fixed) return std::nullopt;
+  const char* value = el.get_style_property("clip", false, nullptr);
+  if (!value) return std::nullopt;
+  std::string v = lowerAscii(value);
+  const size_t open = v.find("rect("), close = v.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+  v = v.substr(open + 5, close - open - 5);
+  std::replace(v.begin(), v.end(), ',', ' ');
+  std::istringstream words(v);
+  std::vector<std::string> sides;
+  for (std::string w; words >> w;) sides.push_back(w);
+  if (sides.size() != 4) return std::nullopt;
+  litehtml::position box = const_cast<litehtml::element&>(el).get_position();
+  box.x += x;
+  box.y += y;
+  box += el.get_paddings();
+  box += el.get_borders();
+  auto doc = el.get_document();
+  const int autos[4] = {0, box.width, box.height, 0};
+  int edge[4];
+  for (int i = 0; i < 4; ++i) {
+    if (sides[i] == "auto") {
+      edge[i] = autos[i];
+      continue;
+    }
+    litehtml::css_length len;
+    len.fromString(sides[i]);
+    edge[i] = doc ? doc->cvt_units(len, el.get_font_size()) : 0;
+  }
+  return litehtml::position(box.x + edge[3], box.y + edge[0], std::max(0, edge[1] - edge[3]),
+                            std::max(0, edge[2] - edge[0]));
+}
+
 template <class Base>
 class Node : public Base, public NodeLink {
  public:
   Node(const std::shared_ptr<litehtml::document>& doc, Element* e) : Base(doc) { source = e; }
+
+  // The engine loses the rows of header and footer groups: they are laid
+  // out as row groups, a table's footers after its other parts.
+  void parse_styles(bool isReparse = false) override {
+    Base::parse_styles(isReparse);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      const litehtml::style_display d = this->m_display;
+      if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
+        this->m_display = litehtml::display_table_row_group;
+      if (d != litehtml::display_table && d != litehtml::display_inline_table) return;
+      std::stable_partition(this->m_children.begin(), this->m_children.end(), [](const litehtml::element::ptr& k) {
+        const char* display = k ? k->get_style_property("display", false, "") : "";
+        return std::string(display ? display : "") != "table-footer-group";
+      });
+    }
+  }
+
+  // The engine stretches the root element's box over the viewport at its
+  // corner whatever its width, height and offsets; they are given back to
+  // it once its contents are laid out at its width.
+  int render(int x, int y, int maxWidth, bool secondPass = false) override {
+    const int width = Base::render(x, y, maxWidth, secondPass);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+      if (!this->have_parent()) placeRoot();
+    return width;
+  }
+
+  // ... and stretches it again when it takes the page's size.
+  void calc_document_size(litehtml::size& size, int x = 0, int y = 0) override {
+    const litehtml::position placed = this->m_pos;
+    Base::calc_document_size(size, x, y);
+    if (!rootPlaced_ || this->have_parent()) return;
+    this->m_pos = placed;
+    size.width = std::max(size.width, x + placed.right() + this->m_padding.right + this->m_borders.right);
+    size.height = std::max(size.height, y + placed.bottom() + this->m_padding.bottom + this->m_borders.bottom);
+  }
+
+  // The engine clips the contents of a block that hides its overflow but
+  // not those of a table: they are clipped to its padding box here.
+  void draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip, litehtml::draw_flag flag,
+                     int zindex) override {
+    const litehtml::style_display d = this->get_display();
+    auto doc = this->get_document();
+    const bool clipped = doc && (d == litehtml::display_table || d == litehtml::display_inline_table) &&
+                         this->get_overflow() > litehtml::overflow_visible;
+    if (clipped) {
+      litehtml::position box = this->m_pos;
+      box.x += x;
+      box.y += y;
+      box += this->m_padding;
+      doc->container()->set_clip(box, litehtml::border_radiuses(), true, true);
+    }
+    Base::draw_children(hdc, x, y, clip, flag, zindex);
+    if (clipped) doc->container()->del_clip();
+  }
+
+  // The engine knows no `clip`: the box and what it stacks are drawn
+  // inside the rectangle.
+  void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override {
+    Clipped c(*this, x, y);
+    Base::draw(hdc, x, y, clip);
+    // The engine draws a table's cells but not its row groups, which it
+    // leaves without a place: a group's background goes under each of its
+    // cells, its picture placed against all of them together.
+    const litehtml::style_display d = this->get_display();
+    if (d != litehtml::display_table && d != litehtml::display_inline_table) return;
+    const litehtml::position& at = this->get_position();
+    for (size_t i = 0; i < this->get_children_count(); ++i)
+      if (litehtml::element::ptr k = this->get_child(static_cast<int>(i)))
+        drawRowGroup(hdc, *k, x + at.x, y + at.y);
+  }
+  void draw_stacking_context(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
+                             bool withPositioned) override {
+    Clipped c(*this, x, y);
+    Base::draw_stacking_context(hdc, x, y, clip, withPositioned);
+  }
 
   void apply_stylesheet(const litehtml::css& sheet) override {
     Base::apply_stylesheet(sheet);
@@ -80,6 +198,127 @@ class Node : public Base, public NodeLink {
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
       if (!hints.empty()) this->m_style.add(hints.c_str(), layout->baseUrl().c_str(), this);
   }
+
+ private:
+  void drawRowGroup(litehtml::uint_ptr hdc, litehtml::element& group, int x, int y) {
+    const litehtml::style_display gd = group.get_display();
+    if (gd != litehtml::display_table_row_group && gd != litehtml::display_table_header_group &&
+        gd != litehtml::display_table_footer_group)
+      return;
+    const litehtml::background* bg = group.get_background(true);
+    auto doc = this->get_document();
+    if (!doc || !bg || (bg->m_color.alpha == 0 && bg->m_image.empty())) return;
+    std::vector<litehtml::position> cells;
+    for (size_t r = 0; r < group.get_children_count(); ++r) {
+      litehtml::element::ptr row = group.get_child(static_cast<int>(r));
+      if (!row || row->get_display() != litehtml::display_table_row) continue;
+      for (size_t c = 0; c < row->get_children_count(); ++c) {
+        litehtml::element::ptr cell = row->get_child(static_cast<int>(c));
+        if (!cell || cell->get_display() != litehtml::display_table_cell) continue;
+        litehtml::position box = cell->get_position();
+        box += cell->get_paddings();
+        box += cell->get_borders();
+        box.x += x;
+        box.y += y;
+        cells.push_back(box);
+      }
+    }
+    if (cells.empty()) return;
+    litehtml::position all = cells.front();
+    for (const auto& c : cells) {
+      const int right = std::max(all.right(), c.right()), bottom = std::max(all.bottom(), c.bottom());
+      all.x = std::min(all.x, c.x);
+      all.y = std::min(all.y, c.y);
+      all.width = right - all.x;
+      all.height = bottom - all.y;
+    }
+    litehtml::background_paint paint;
+    paint.color = bg->m_color;
+    paint.image = bg->m_image;
+    paint.baseurl = bg->m_baseurl;
+    paint.repeat = bg->m_repeat;
+    paint.attachment = bg->m_attachment;
+    paint.is_root = false;
+    paint.origin_box = paint.border_box = all;
+    paint.image_size = litehtml::size();
+    if (!bg->m_image.empty())
+      doc->container()->get_image_size(bg->m_image.c_str(), bg->m_baseurl.c_str(), paint.image_size);
+    auto place = [&](const litehtml::css_length& l, int from, int room) {
+      if (l.units() == litehtml::css_units_percentage)
+        return from + static_cast<int>(static_cast<float>(room) * l.val() / 100.0f);
+      litehtml::css_length v = l;
+      return from + doc->cvt_units(v, group.get_font_size());
+    };
+    paint.position_x = place(bg->m_position.x, all.x, all.width - paint.image_size.width);
+    paint.position_y = place(bg->m_position.y, all.y, all.height - paint.image_size.height);
+    for (const auto& c : cells) {
+      paint.clip_box = c;
+      doc->container()->draw_background(hdc, paint);
+    }
+  }
+
+  void placeRoot() {
+    auto doc = this->get_document();
+    if (!doc) return;
+    litehtml::position client;
+    doc->container()->get_client_rect(client);
+    const int fontSize = this->get_font_size();
+    auto length = [&](litehtml::css_length l, int of) { return doc->cvt_units(l, fontSize, of); };
+    // The engine keeps its own width and height for the root; the page's
+    // are read from the style.
+    auto styled = [&](const char* name) {
+      litehtml::css_length l;
+      l.fromString(this->get_style_property(name, false, "auto"), "auto");
+      return l;
+    };
+    const litehtml::css_length width = styled("width"), height = styled("height");
+    if (!width.is_predefined()) this->m_pos.width = length(width, client.width);
+    if (!height.is_predefined()) this->m_pos.height = length(height, client.height);
+    const litehtml::element_position at = this->get_element_position();
+    rootPlaced_ = !width.is_predefined() || !height.is_predefined() || at != litehtml::element_position_static;
+    if (at == litehtml::element_position_static) return;
+    const litehtml::css_offsets& o = this->m_css_offsets;
+    const litehtml::margins& m = this->m_margins;
+    const int outerWidth = this->m_pos.width + this->m_padding.width() + this->m_borders.width();
+    const int outerHeight = this->m_pos.height + this->m_padding.height() + this->m_borders.height();
+    // Where the border box's corner goes, counted from where it is.
+    int dx = 0, dy = 0;
+    if (at == litehtml::element_position_relative) {
+      dx = !o.left.is_predefined() ? length(o.left, client.width) : !o.right.is_predefined() ? -length(o.right, client.width) : 0;
+      dy = !o.top.is_predefined() ? length(o.top, client.height) : !o.bottom.is_predefined() ? -length(o.bottom, client.height) : 0;
+    } else {
+      const int left = this->m_pos.x - this->m_padding.left - this->m_borders.left;
+      const int top = this->m_pos.y - this->m_padding.top - this->m_borders.top;
+      if (!o.left.is_predefined())
+        dx = length(o.left, client.width) + m.left - left;
+      else if (!o.right.is_predefined())
+        dx = client.width - length(o.right, client.width) - m.right - outerWidth - left;
+      if (!o.top.is_predefined())
+        dy = length(o.top, client.height) + m.top - top;
+      else if (!o.bottom.is_predefined())
+        dy = client.height - length(o.bottom, client.height) - m.bottom - outerHeight - top;
+    }
+    this->m_pos.x += dx;
+    this->m_pos.y += dy;
+  }
+
+  bool rootPlaced_ = false;  // the root's own size or place given back
+
+  struct Clipped {
+    Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {
+      const auto rect = clipOf(el, x, y);
+      if (!rect || !doc) return;
+      doc->container()->set_clip(*rect, litehtml::border_radiuses(), true, true);
+      on = true;
+    }
+    ~Clipped() {
+      if (on) doc->container()->del_clip();
+    }
+    Clipped(const Clipped&) = delete;
+    Clipped& operator=(const Clipped&) = delete;
+    std::shared_ptr<litehtml::document> doc;
+    bool on = false;
+  };
 };
 
 // A box whose contents are ours: its size comes from the page (CSS width

@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "platform/browser/DefaultStyleSheet.h"
+#include "platform/browser/GeneratedContent.h"
 #include "platform/browser/LayoutBoxes.h"
 #include "platform/browser/PresentationalHints.h"
+#include "platform/browser/StyleSheetText.h"
 #include "platform/browser/Url.h"
 #include "platform/os/gdi/FontEngine.h"
 #include "platform/os/gdi/Gdi.h"
@@ -36,16 +38,38 @@ std::string unquoted(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// The first face of a CSS family list, the generic families as the
-// platform's browser fills them in.
+// The text faces of the platform's own installation, which the desktop's
+// fonts stand in for: a family list goes on past a face not among them.
+bool installedFace(const std::string& lowerName) {
+  static const char* const kFaces[] = {
+      "arial",          "arial black",   "comic sans ms",        "courier",       "courier new",
+      "fixedsys",       "franklin gothic medium", "georgia",     "impact",        "lucida console",
+      "lucida sans unicode", "microsoft sans serif", "ms sans serif", "ms serif", "ms shell dlg",
+      "palatino linotype", "system",     "tahoma",               "terminal",      "times new roman",
+      "trebuchet ms",   "verdana"};
+  for (const char* f : kFaces)
+    if (lowerName == f) return true;
+  return false;
+}
+
+// The face for a CSS family list: the first installed face or generic
+// family, the generic families as the platform's browser fills them in,
+// else the default face.
 std::string firstFace(const std::string& families) {
-  const std::string first = unquoted(families.substr(0, families.find(',')));
-  const std::string l = lowerAscii(first);
-  if (l == "serif" || l.empty()) return kDefaultFontFace;
-  if (l == "sans-serif") return "Arial";
-  if (l == "monospace") return "Courier New";
-  if (l == "cursive" || l == "fantasy") return "Comic Sans MS";
-  return first.substr(0, LF_FACESIZE - 1);
+  size_t from = 0;
+  while (from <= families.size()) {
+    const size_t comma = families.find(',', from);
+    const std::string face = unquoted(families.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    const std::string l = lowerAscii(face);
+    if (l == "serif") return kDefaultFontFace;
+    if (l == "sans-serif") return "Arial";
+    if (l == "monospace") return "Courier New";
+    if (l == "cursive" || l == "fantasy") return "Comic Sans MS";
+    if (installedFace(l)) return face.substr(0, LF_FACESIZE - 1);
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return kDefaultFontFace;
 }
 
 COLORREF colorOf(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
@@ -220,6 +244,7 @@ PageLayout::PageLayout(PageResources& resources, const Document& doc, const Page
   baseUrl_ = baseUrlOf(doc);
   const std::string source = pageSource(doc, slice, options.source, nodes_);
   engine_ = litehtml::document::createFromUTF8(source.c_str(), this, &engineContext());
+  if (engine_) fillGeneratedContent(engine_->root());
 }
 
 PageLayout::~PageLayout() {
@@ -236,11 +261,12 @@ int PageLayout::layout(int width, int viewportHeight) {
 
 int PageLayout::height() const { return engine_ ? engine_->height() : 0; }
 
-void PageLayout::draw(HDC dc, int x, int y, const RECT& clip) {
+void PageLayout::draw(HDC dc, int x, int y, const RECT& clip, POINT viewport) {
   if (!engine_) return;
   const int saved = SaveDC(dc);
   SetBkMode(dc, TRANSPARENT);
   drawDc_ = dc;
+  drawViewport_ = viewport;
   clips_ = 0;
   litehtml::position c(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
   engine_->draw(reinterpret_cast<litehtml::uint_ptr>(dc), x, y, &c);
@@ -523,7 +549,10 @@ void PageLayout::paintSide(HDC dc, int side, const litehtml::border& b, const RE
   // wd: left, top, right, bottom widths. Each side is drawn as rows of
   // one pixel, shortened at both ends along the mitre of the corners.
   const int w = wd[side];
-  if (w <= 0 || b.style == litehtml::border_style_none || b.style == litehtml::border_style_hidden) return;
+  // A transparent border keeps its width in the layout and shows nothing.
+  if (w <= 0 || b.style == litehtml::border_style_none || b.style == litehtml::border_style_hidden ||
+      b.color.alpha == 0)
+    return;
   const COLORREF base = colorOf(b.color);
   const bool threeD = base == GetSysColor(COLOR_3DFACE);
   const bool topLeft = side == 0 || side == 1;
@@ -632,7 +661,9 @@ void PageLayout::del_clip() {
 }
 
 void PageLayout::get_client_rect(litehtml::position& client) const {
-  client = litehtml::position(0, 0, width_, viewportHeight_);
+  // While drawing, the engine draws fixed boxes from this corner.
+  client = drawDc_ ? litehtml::position(drawViewport_.x, drawViewport_.y, width_, viewportHeight_)
+                   : litehtml::position(0, 0, width_, viewportHeight_);
 }
 
 // ---- the page's things ------------------------------------------------------
@@ -650,8 +681,7 @@ void PageLayout::import_css(litehtml::tstring& text, const litehtml::tstring& ur
     text.clear();
     return;
   }
-  text = resources_.styleSheet(address, doc_.charset()).value_or("");
-  closeOpenComment(text);
+  text = normalizeStyleSheet(resources_.styleSheet(address, doc_.charset()).value_or(""));
 }
 
 std::shared_ptr<litehtml::element> PageLayout::create_element(const litehtml::tchar_t* tag,

@@ -70,8 +70,9 @@ class PageLayout final : public litehtml::document_container {
   int layout(int width, int viewportHeight);
   int width() const { return width_; }
   int height() const;
-  // Draws the piece with its (0,0) at (x, y) of the DC, only what meets `clip`.
-  void draw(HDC dc, int x, int y, const RECT& clip);
+  // Draws the piece with its (0,0) at (x, y) of the DC, only what meets
+  // `clip`; fixed boxes with their viewport's corner at `viewport`.
+  void draw(HDC dc, int x, int y, const RECT& clip, POINT viewport);
 
   // The element under a point ("" text boxes give their element), or nullptr.
   Element* elementAt(int x, int y) const;
@@ -150,6 +151,7 @@ class PageLayout final : public litehtml::document_container {
   std::shared_ptr<litehtml::document> engine_;
   int width_ = 0, viewportHeight_ = 0;
   HDC drawDc_ = nullptr;
+  POINT drawViewport_{0, 0};
   int clips_ = 0;
 };
 

@@ -25,7 +25,7 @@ std::string cssCharset(const std::string& bytes) {
 
 }  // namespace
 
-PageResources::PageResources(bool loadImages) : loadImages_(loadImages) {
+PageResources::PageResources(bool loadImages, bool offline) : loadImages_(loadImages), offline_(offline) {
   measure_ = CreateCompatibleDC(nullptr);
   measureBitmap_ = CreateCompatibleBitmap(measure_, 1, 1);
   if (measure_ && measureBitmap_) oldBitmap_ = SelectObject(measure_, measureBitmap_);
@@ -46,7 +46,7 @@ const PageImage* PageResources::image(const std::string& url) {
   auto it = images_.find(url);
   if (it != images_.end()) return it->second.get();
   std::unique_ptr<PageImage> img;
-  LoadRequest request{url, {}, {}, kResourceTimeoutMs, true};
+  LoadRequest request{url, {}, {}, kResourceTimeoutMs, true, offline_};
   LoadedPage bytes = loadPage(request);
   if (!bytes.errorPage && !bytes.html.empty()) {
     auto decoded = std::make_unique<PageImage>();
@@ -57,6 +57,9 @@ const PageImage* PageResources::image(const std::string& url) {
       if (pixels_ + px <= kPixelBudget) {
         pixels_ += px;
         if (!decoded->image.hasAlpha) decoded->bitmap = qv::os::gdi::createBitmapFromImage(decoded->image);
+        // An opaque picture is drawn from its bitmap alone: its pixels are
+        // not kept twice.
+        if (decoded->bitmap) std::vector<std::uint32_t>().swap(decoded->image.pixels);
         img = std::move(decoded);
       }
     }
@@ -70,7 +73,7 @@ std::optional<std::string> PageResources::styleSheet(const std::string& url, con
   auto it = sheets_.find(url);
   if (it != sheets_.end()) return it->second;
   std::optional<std::string> text;
-  LoadedPage bytes = loadPage(LoadRequest{url, {}, {}, kResourceTimeoutMs, true});
+  LoadedPage bytes = loadPage(LoadRequest{url, {}, {}, kResourceTimeoutMs, true, offline_});
   if (!bytes.errorPage) {
     std::string charset = cssCharset(bytes.html);
     if (charset.empty()) charset = charsetOfContentType(bytes.contentType);

@@ -19,7 +19,7 @@
 namespace qv::browser {
 
 struct PageImage {
-  qv::os::gdi::Image image;
+  qv::os::gdi::Image image;  // its size; its pixels only while there is no bitmap
   HBITMAP bitmap = nullptr;  // opaque pictures only: what blits copy from
 };
 
@@ -28,12 +28,14 @@ class PageResources {
   // Decoded pixels of all pictures of the control together.
   static constexpr long long kPixelBudget = 48LL * 1024 * 1024;
 
-  explicit PageResources(bool loadImages = true);
+  // Offline: pictures and style sheets at http(s) addresses are not fetched.
+  explicit PageResources(bool loadImages = true, bool offline = false);
   ~PageResources();
   PageResources(const PageResources&) = delete;
   PageResources& operator=(const PageResources&) = delete;
 
   bool loadsImages() const { return loadImages_; }
+  bool offline() const { return offline_; }
   // The picture at an absolute address, loaded on first use; nullptr when
   // it is missing.
   const PageImage* image(const std::string& url);
@@ -45,6 +47,7 @@ class PageResources {
 
  private:
   bool loadImages_;
+  bool offline_;
   HDC measure_ = nullptr;
   HBITMAP measureBitmap_ = nullptr;
   HGDIOBJ oldBitmap_ = nullptr;

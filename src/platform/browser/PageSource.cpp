@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/browser/StyleSheetText.h"
+
 namespace qv::browser {
 
 namespace {
@@ -146,15 +148,6 @@ void rawStyleText(std::string& out, const std::string& text) {
   }
 }
 
-bool endsInComment(const std::string& sheet, size_t from) {
-  for (size_t open = sheet.find("/*", from); open != std::string::npos; open = sheet.find("/*", from)) {
-    const size_t close = sheet.find("*/", open + 2);
-    if (close == std::string::npos) return true;
-    from = close + 2;
-  }
-  return false;
-}
-
 class Writer {
  public:
   Writer(const SourceOptions& options, std::vector<Element*>& nodes) : options_(options), nodes_(nodes) {}
@@ -197,12 +190,11 @@ class Writer {
 
   // An element and everything in it, walked without recursion (pages of
   // thousands of unclosed tags nest as deep as they are long).
-  void subtree(const Element& top, int depth, int tables) {
+  void subtree(const Element& top, int depth, int tables, const std::string& topStyle = {}) {
     struct Step {
       const Element* node;
       int depth, tables;
       bool closing, written;
-      size_t contentsAt = 0;
     };
     std::vector<Step> stack{{&top, depth, tables, false, false}};
     while (!stack.empty()) {
@@ -210,18 +202,12 @@ class Writer {
       stack.pop_back();
       const Element& e = *s.node;
       if (s.closing) {
-        if (e.tagName() == "STYLE" && endsInComment(out_, s.contentsAt)) out_ += "*/";
         if (s.written) endTag(e);
         continue;
       }
       const std::string& tag = e.tagName();
       if (tag.empty()) {
-        const Element* parent = e.parent();
-        const std::string& ptag = parent ? parent->tagName() : std::string();
-        if (ptag == "STYLE")
-          rawStyleText(out_, e.text());
-        else
-          escapeText(out_, e.text());
+        escapeText(out_, e.text());
         continue;
       }
       if (tag == "NOSCRIPT" && options_.scriptsEnabled) continue;
@@ -230,9 +216,16 @@ class Writer {
       const bool write = s.depth < kMaxDepth && !(isTablePart(tag) && tablesHere > kMaxTables);
       // A line break right after another one makes an empty line.
       if (tag == "BR" && followsBreak(e)) out_ += "&nbsp;";
-      if (write) startTag(e);
-      stack.push_back({&e, s.depth, tablesHere, true, write, out_.size()});
+      if (write) startTag(e, &e == &top ? topStyle : std::string());
+      stack.push_back({&e, s.depth, tablesHere, true, write});
       if (keepsContentsOut(tag)) continue;
+      if (tag == "STYLE") {
+        std::string sheet;
+        for (const Element* k : e.childNodes())
+          if (k->tagName().empty()) sheet += k->text();
+        rawStyleText(out_, normalizeStyleSheet(sheet));
+        continue;
+      }
       const auto& kids = e.childNodes();
       for (auto it = kids.rbegin(); it != kids.rend(); ++it)
         stack.push_back({*it, s.depth + (write ? 1 : 0), tablesHere, false, false});
@@ -259,26 +252,29 @@ class Writer {
   std::string out_;
 };
 
-// The element that holds the whole body: down from the body through
-// elements that are the only thing in their parent.
-const Element* flowRootOf(const Element& body) {
+// The element that holds the bulk of the body: down from the body through
+// the element that holds most of its parent, as long as what lies beside it
+// is small (a header, a navigation column, a footer). A table row is not
+// cut into its cells, nor is an element whose contents the engine never sees.
+const Element* flowRootOf(const Element& body, size_t sliceItems) {
   const Element* root = &body;
+  size_t rootItems = countItems(body);
   for (int depth = 0; depth < 16; ++depth) {
-    const Element* only = nullptr;
-    bool single = true;
+    const Element* big = nullptr;
+    size_t bigItems = 0;
     for (const Element* k : root->childNodes()) {
-      if (k->tagName().empty()) {
-        if (!blank(k->text())) single = false;
-        continue;
-      }
-      if (only) single = false;
-      only = k;
+      const size_t n = k->tagName().empty() ? 2 * wordsIn(k->text()) : countItems(*k);
+      if (!k->tagName().empty() && n > bigItems) big = k, bigItems = n;
     }
-    if (!single || !only || keepsContentsOut(only->tagName()) || isVoid(only->tagName()) ||
-        only->childNodes().size() < 2)
+    // Beside a cell, what is hidden is laid out again in every slice.
+    const size_t besideLimit = root->tagName() == "TR" ? sliceItems / 2 : 4 * sliceItems;
+    if (!big || keepsContentsOut(big->tagName()) || isVoid(big->tagName()) || big->childNodes().empty() ||
+        rootItems - bigItems > besideLimit)
       break;
-    root = only;
+    root = big;
+    rootItems = bigItems;
   }
+  while (root != &body && root->tagName() == "TR") root = root->parent();
   return root;
 }
 
@@ -313,7 +309,7 @@ std::vector<PageSlice> planSlices(const Document& doc, size_t sliceItems, size_t
   PageSlice whole;
   whole.items = body ? countItems(*body) : 0;
   if (!body || whole.items <= wholeItems || sliceItems == 0) return {whole};
-  const Element* root = flowRootOf(*body);
+  const Element* root = flowRootOf(*body, sliceItems);
   const auto& kids = root->childNodes();
   std::vector<PageSlice> out;
   PageSlice cur;
@@ -334,10 +330,6 @@ std::vector<PageSlice> planSlices(const Document& doc, size_t sliceItems, size_t
   return out;
 }
 
-void closeOpenComment(std::string& sheet) {
-  if (endsInComment(sheet, 0)) sheet += "*/";
-}
-
 std::string pageSource(const Document& doc, const PageSlice& slice, const SourceOptions& options,
                        std::vector<Element*>& nodes) {
   nodes.clear();
@@ -348,7 +340,10 @@ std::string pageSource(const Document& doc, const PageSlice& slice, const Source
     w.subtree(*html, 0, 0);
     return std::move(w.text());
   }
-  // The elements from the root down to the flow root, then the slice.
+  // The elements from the root down to the flow root, then the slice. What
+  // lies beside the way down comes before it in the first slice and after
+  // it in the last; beside a table cell it comes in every slice, hidden in
+  // all but those, so that the columns keep their widths.
   std::vector<const Element*> chain;
   for (const Element* p = slice.flowRoot; p && p != html; p = p->parent()) chain.insert(chain.begin(), p);
   w.startTag(*html);
@@ -356,14 +351,28 @@ std::string pageSource(const Document& doc, const PageSlice& slice, const Source
     if (k->tagName() == "HEAD") w.subtree(*k, 1, 0);
   const std::string edges = edgeStyle(slice.isFirst, slice.isLast);
   int depth = 1, tables = 0;
+  auto beside = [&](const Element* c, bool before, bool shown) {
+    const Element* next = *(std::find(chain.begin(), chain.end(), c) + 1);
+    const bool inRow = c->tagName() == "TR";
+    if (!shown && !inRow) return;
+    const auto& kids = c->childNodes();
+    const auto at = std::find(kids.begin(), kids.end(), next);
+    for (auto it = before ? kids.begin() : at + 1; it != (before ? at : kids.end()); ++it)
+      w.subtree(**it, depth, tables, shown ? std::string() : "visibility:hidden!important");
+  };
   for (const Element* c : chain) {
     w.startTag(*c, edges);
     ++depth;
     if (c->tagName() == "TABLE") ++tables;
+    if (c != slice.flowRoot) beside(c, true, slice.isFirst);
   }
   const auto& kids = slice.flowRoot->childNodes();
   for (size_t i = slice.first; i < slice.last && i < kids.size(); ++i) w.subtree(*kids[i], depth, tables);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) w.endTag(**it);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (*it != slice.flowRoot) beside(*it, false, slice.isLast);
+    w.endTag(**it);
+    --depth;
+  }
   w.endTag(*html);
   return std::move(w.text());
 }

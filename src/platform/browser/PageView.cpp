@@ -186,7 +186,7 @@ PageView::PageView(std::shared_ptr<Document> doc, const ViewOptions& options, Pa
     : doc_(std::move(doc)),
       options_(options),
       parent_(parent),
-      resources_(resources ? std::move(resources) : std::make_shared<PageResources>(options.images)),
+      resources_(resources ? std::move(resources) : std::make_shared<PageResources>(options.images, options.offline)),
       host_(std::make_unique<Host>(*this)),
       scrolling_(scrolling),
       marginWidth_(marginWidth),
@@ -208,14 +208,14 @@ void PageView::setDocument(std::shared_ptr<Document> doc) {
   dragging_ = nullptr;
   hovered_ = nullptr;
   under_ = nullptr;
-  if (!parent_ && options_.images != resources_->loadsImages())
-    resources_ = std::make_shared<PageResources>(options_.images);
+  if (!parent_ && (options_.images != resources_->loadsImages() || options_.offline != resources_->offline()))
+    resources_ = std::make_shared<PageResources>(options_.images, options_.offline);
 }
 
 void PageView::setOptions(const ViewOptions& options) {
-  const bool images = options.images != options_.images;
+  const bool loading = options.images != options_.images || options.offline != options_.offline;
   options_ = options;
-  if (images && !parent_) resources_ = std::make_shared<PageResources>(options_.images);
+  if (loading && !parent_) resources_ = std::make_shared<PageResources>(options_.images, options_.offline);
   revision_ = ~0u;
   pieces_.clear();
   frameViews_.clear();
@@ -402,7 +402,19 @@ size_t PageView::pieceOf(const Element& e) const {
   const Element* root = pieces_.front().slice.flowRoot;
   const Element* child = &e;
   while (child && child->parent() != root) child = child->parent();
-  if (!child) return 0;
+  if (!child) {
+    // Beside the way down to the flow root: what comes before it is in
+    // the first slice, what comes after it in the last.
+    for (const Element* a = &e; a && a->parent(); a = a->parent()) {
+      const Element* next = root;
+      while (next && next->parent() != a->parent()) next = next->parent();
+      if (!next) continue;
+      const auto& kids = a->parent()->childNodes();
+      return std::find(kids.begin(), kids.end(), a) > std::find(kids.begin(), kids.end(), next) ? pieces_.size() - 1
+                                                                                                 : 0;
+    }
+    return 0;
+  }
   const auto& kids = root->childNodes();
   const size_t index = static_cast<size_t>(std::find(kids.begin(), kids.end(), child) - kids.begin());
   for (size_t i = 0; i < pieces_.size(); ++i)
@@ -563,6 +575,13 @@ void PageView::paint(HDC dc, const RECT& dirty) {
           break;
         }
       }
+      // The slices at the end may turn out lower than estimated: the view
+      // keeps to the page's new end instead of showing past it.
+      const int end = pieces_.empty() ? 0 : std::max(0, pieces_.back().top + pieces_.back().height - vh);
+      if (scrollTop_ > end) {
+        scrollTop_ = end;
+        changed = true;
+      }
       if (!changed) break;
     }
     RECT clip{};
@@ -572,8 +591,11 @@ void PageView::paint(HDC dc, const RECT& dirty) {
       paintCanvas(dc, clip);
       for (size_t i = 0; i < pieces_.size(); ++i) {
         Piece& p = pieces_[i];
-        if (p.top + p.height <= scrollTop_ || p.top >= scrollTop_ + vh) continue;
-        if (PageLayout* layout = pieceLayout(i)) layout->draw(dc, vp.left, vp.top + p.top - scrollTop_, clip);
+        // A page in one piece is drawn whatever its height: positioned
+        // boxes lie outside the flow that the height measures.
+        if (pieces_.size() > 1 && (p.top + p.height <= scrollTop_ || p.top >= scrollTop_ + vh)) continue;
+        if (PageLayout* layout = pieceLayout(i))
+          layout->draw(dc, vp.left, vp.top + p.top - scrollTop_, clip, POINT{vp.left, vp.top});
       }
       drawFocus(dc, clip);
       RestoreDC(dc, -1);

@@ -50,6 +50,7 @@ struct ViewOptions {
   bool flatScrollBar = false;
   bool images = true;         // DLCTL_DLIMAGES
   bool scripts = true;        // off: NOSCRIPT shows
+  bool offline = false;       // the control's Offline: nothing fetched from http(s)
 };
 
 // What lies under a point.
@@ -122,9 +123,9 @@ class PageView {
   size_t laidOutSlices() const;
 
   static constexpr int kLineStep = 19;      // one line of the arrows and the wheel
-  static constexpr size_t kSliceItems = 6000;
+  static constexpr size_t kSliceItems = 800;
   static constexpr size_t kWholeItems = 24000;
-  static constexpr size_t kKeptSlices = 6;
+  static constexpr size_t kKeptSlices = 16;
 
  private:
   struct Piece;

@@ -777,6 +777,13 @@ void WebBrowser::show(std::shared_ptr<Document> doc) {
   }
 }
 
+std::shared_ptr<Document> WebBrowser::loadDocument(const HistoryEntry& entry) const {
+  LoadRequest request{entry.url, entry.postData, entry.headers};
+  LoadOptions options;
+  request.offline = options.offline = offline_;
+  return Document::load(request, options);
+}
+
 ViewOptions WebBrowser::viewOptions() const {
   ViewOptions o;
   o.scrollBars = !(hostInfo_.dwFlags & DOCHOSTUIFLAG_SCROLL_NO);
@@ -784,6 +791,7 @@ ViewOptions WebBrowser::viewOptions() const {
   o.flatScrollBar = (hostInfo_.dwFlags & DOCHOSTUIFLAG_FLAT_SCROLLBAR) != 0;
   o.images = (dlControl_ & DLCTL_DLIMAGES) != 0;
   o.scripts = !(dlControl_ & DLCTL_NO_SCRIPTS);
+  o.offline = offline_;
   return o;
 }
 
@@ -807,8 +815,7 @@ void WebBrowser::completeNavigation(unsigned serial) {
   readAmbient();
   // The document is being created: the host tells how it wants it shown.
   host_.getHostInfo(hostInfo_);
-  LoadRequest request{p.entry.url, p.entry.postData, p.entry.headers};
-  std::shared_ptr<Document> doc = Document::load(request);
+  std::shared_ptr<Document> doc = loadDocument(p.entry);
   if (serial != pending_.serial) return;  // a newer navigation or Stop came in meanwhile
   if (doc->isErrorPage() && fireNavigateError(p.entry.url, p.frame, doc->loadResult().errorCode)) {
     busy_ = false;
@@ -851,7 +858,7 @@ void WebBrowser::completeNavigation(unsigned serial) {
 void WebBrowser::completeFrameNavigation(const Pending& p) {
   readAmbient();
   host_.getHostInfo(hostInfo_);
-  std::shared_ptr<Document> doc = Document::load(LoadRequest{p.entry.url, p.entry.postData, p.entry.headers});
+  std::shared_ptr<Document> doc = loadDocument(p.entry);
   if (p.serial != pending_.serial) return;
   busy_ = false;
   readyState_ = READYSTATE_COMPLETE;
@@ -976,7 +983,7 @@ HRESULT WebBrowser::Refresh2(VARIANT*) {
   // A refresh reloads the page in place: no navigation events, no history.
   if (!doc_) return S_OK;
   const HistoryEntry e = history_.empty() ? HistoryEntry{doc_->url(), {}, {}} : history_.at(history_.currentIndex());
-  std::shared_ptr<Document> doc = Document::load(LoadRequest{e.url, e.postData, e.headers});
+  std::shared_ptr<Document> doc = loadDocument(e);
   show(doc);
   invalidateView();
   return S_OK;

@@ -275,6 +275,7 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
   void invalidateView();
   void moveWindow();
   ViewOptions viewOptions() const;
+  std::shared_ptr<Document> loadDocument(const HistoryEntry& entry) const;
   // Repaints on changes of the shown page (and its frames) made through
   // the object model.
   void watch(Document* doc, bool on);

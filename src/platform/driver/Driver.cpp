@@ -300,6 +300,9 @@ void addBrowserCommands(std::map<std::string, DriverHandler>& t) {
   };
 }
 
+// When the program started, near enough: the stopwatch counts from here.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
 std::map<std::string, DriverHandler> builtInCommands() {
   std::map<std::string, DriverHandler> t;
   t["click"] = [](const std::string& a, std::string& e) {
@@ -326,6 +329,28 @@ std::map<std::string, DriverHandler> builtInCommands() {
     POINT pt;
     if (!parsePoint(a, pt, e)) return false;
     qv::os::injectMouse(WM_MOUSEMOVE, pt);
+    return true;
+  };
+  t["wheel"] = [](const std::string& a, std::string& e) {
+    POINT pt;
+    long long delta = 0;
+    const size_t last = a.find_last_of(' ');
+    if (last == std::string::npos || !parsePoint(a.substr(0, last), pt, e)) return false;
+    if (!parseInt(a.substr(last + 1), delta) || delta < -32768 || delta > 32767) {
+      e = "bad wheel delta";
+      return false;
+    }
+    qv::os::injectMouse(WM_MOUSEWHEEL, pt, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16);
+    return true;
+  };
+  t["stopwatch"] = [](const std::string&, std::string&) {
+    // Real time: a step's cost as the person waits for it.
+    static const auto start = kProcessStart;
+    static auto last = start;
+    const auto now = std::chrono::steady_clock::now();
+    auto ms = [](auto d) { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
+    Recorder::record("stopwatch", {ms(now - start), ms(now - last)});
+    last = now;
     return true;
   };
   t["key"] = [](const std::string& a, std::string& e) {

@@ -6,6 +6,12 @@
 //   wait MS            let MS milliseconds of the program's clock pass
 //   click X Y          left click at a screen point (also rclick, dblclick)
 //   move X Y           the mouse moves there
+//   wheel X Y DELTA    the mouse wheel turned over a screen point (120 a notch,
+//                      negative towards the person)
+//   stopwatch          logs the real milliseconds since the program started
+//                      and since the last stopwatch: as each command runs
+//                      when the one before has been handled and painted,
+//                      this times the steps between
 //   key NAME           a key with modifiers: Alt+Left, Ctrl+C, Escape, F5, a
 //   type TEXT          the characters of TEXT (UTF-8 in the script)
 //   answer BUTTON      the answer of the next message box (Yes, No, OK ...)

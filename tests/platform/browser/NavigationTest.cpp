@@ -321,6 +321,34 @@ TEST_F(NavigationTest, PageFromLoopbackServer) {
   EXPECT_NE(server.lastRequest().find("GET /menu.html"), std::string::npos);
 }
 
+// Offline, nothing is asked of a server: not the page, its frames, its
+// pictures nor its style sheets; a page at an http address fails as one
+// missing from the cache. Online again, the same page is fetched.
+TEST_F(NavigationTest, OfflineFetchesNothingFromHttpAddresses) {
+  LoopbackServer server;
+  server.serve("/menu.html", {200, "Content-Type: text/html\r\n", "<title>Served</title>"});
+  server.serve("/logo.bmp", {404, "", ""});
+  server.serve("/look.css", {404, "", ""});
+  writeFile("site/mixed.html", "<link rel=stylesheet href='" + server.url("/look.css") + "'><img src='" +
+                                   server.url("/logo.bmp") + "'><iframe src='" + server.url("/menu.html") +
+                                   "'></iframe>");
+  ASSERT_EQ(wb->put_Offline(VARIANT_TRUE), S_OK);
+  go(server.url("/menu.html"));
+  EXPECT_EQ(sink->only({"NavigateError"}),
+            std::vector<std::string>{"NavigateError " + server.url("/menu.html") + " " +
+                                     std::to_string(INET_E_DATA_NOT_AVAILABLE)});
+  EXPECT_TRUE(control->document()->isErrorPage());
+  go(windowsPath("site/mixed.html"));
+  UpdateWindow(control->window());
+  EXPECT_FALSE(control->document()->isErrorPage());
+  EXPECT_EQ(server.lastRequest(), "");
+
+  ASSERT_EQ(wb->put_Offline(VARIANT_FALSE), S_OK);
+  sink->lines.clear();
+  go(server.url("/menu.html"));
+  EXPECT_EQ(sink->only({"TitleChange"}), std::vector<std::string>{"TitleChange Served"});
+}
+
 TEST_F(NavigationTest, StopDropsThePendingNavigation) {
   Variant url(qv::os::utf8ToUtf16(windowsPath("site/index.html")));
   wb->Navigate2(url.get(), nullptr, nullptr, nullptr, nullptr);

@@ -246,7 +246,7 @@ TEST(DriverKeys, NamesAndModifiers) {
 TEST(DriverCommands, BadArgumentsAreErrorsAndLaterLayersAddCommands) {
   std::string error;
   for (const char* bad : {"click 1", "click x y", "wait -5", "syscommand abc", "timeout soon", "answer", "child",
-                          "child /no/such/script.txt"}) {
+                          "child /no/such/script.txt", "wheel 1 2", "wheel 1 2 down", "wheel 1 2 40000"}) {
     error.clear();
     EXPECT_FALSE(qv::desktop::runDriverCommand(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
@@ -263,6 +263,22 @@ TEST(DriverCommands, BadArgumentsAreErrorsAndLaterLayersAddCommands) {
   });
   EXPECT_TRUE(qv::desktop::runDriverCommand("LINK  Home page ", error));
   EXPECT_EQ(seen, "Home page");
+}
+
+// The stopwatch logs the milliseconds since the start and since the last
+// stopwatch, the second never more than the first.
+TEST(DriverCommands, TheStopwatchLogsElapsedTimes) {
+  qv::desktop::Recorder::clearEvents();
+  std::string error;
+  ASSERT_TRUE(qv::desktop::runDriverCommand("stopwatch", error));
+  ASSERT_TRUE(qv::desktop::runDriverCommand("stopwatch", error));
+  const auto laps = qv::desktop::Recorder::eventsOf("stopwatch");
+  ASSERT_EQ(laps.size(), 2u);
+  for (const auto& lap : laps) {
+    ASSERT_EQ(lap.fields.size(), 2u);
+    EXPECT_LE(std::stoll(lap.fields[1]), std::stoll(lap.fields[0]));
+  }
+  EXPECT_LE(std::stoll(laps[0].fields[0]), std::stoll(laps[1].fields[0]));
 }
 
 class DriverResetTest : public qvtest::DesktopTest {};
