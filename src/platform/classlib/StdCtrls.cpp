@@ -336,6 +336,11 @@ void TCustomEdit::WndProc(TMessage& Message) {
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
       return;
+    case CM_ENTER:
+      // Entered from the keyboard, the whole text is selected for retyping.
+      if (!FControlState.Contains(csLButtonDown)) SelectAll();
+      inherited::WndProc(Message);
+      return;
     default:
       inherited::WndProc(Message);
   }
@@ -532,13 +537,25 @@ void TButton::WndProc(TMessage& Message) {
       Click();
       return;
     case CM_DIALOGKEY:
-      // Return reaches the default button, Escape the cancel button.
-      if (((Message.WParam == VK_RETURN && FDefault) || (Message.WParam == VK_ESCAPE && FCancel)) && Showing() &&
-          Enabled()) {
+      // Return reaches the active button (the focused one, else the
+      // default one), Escape the cancel button.
+      if (((Message.WParam == VK_RETURN && isActive()) || (Message.WParam == VK_ESCAPE && FCancel)) &&
+          KeyDataToShiftState(static_cast<LONG>(Message.LParam)).Empty() && CanFocus()) {
         Click();
         Message.Result = 1;
         return;
       }
+      break;
+    case CM_DIALOGCHAR:
+      if (qv::classlib::isAccel(static_cast<WORD>(Message.WParam), Caption()) && CanFocus()) {
+        Click();
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case CM_FOCUSCHANGED:
+      // The default button's frame goes to a focused button and comes back.
+      if (FDefault) Invalidate();
       break;
     case WM_GETDLGCODE:
       Message.Result = FDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON;
@@ -547,6 +564,14 @@ void TButton::WndProc(TMessage& Message) {
       break;
   }
   inherited::WndProc(Message);
+}
+
+bool TButton::isActive() const {
+  HWND focus = GetFocus();
+  TWinControl* focused = focus ? FindControl(focus) : nullptr;
+  if (dynamic_cast<TButton*>(focused) && topLevelParent(focused) == topLevelParent(const_cast<TButton*>(this)))
+    return focused == this;
+  return FDefault;
 }
 
 void TButton::WMKeyDown(TWMKey& Message) {
@@ -570,7 +595,7 @@ void TButton::WMLButtonUp(TWMMouse& Message) {
 void TButton::Paint() {
   HDC dc = Canvas()->Handle();
   TRect r = ClientRect();
-  bool framed = FDefault || Focused();
+  bool framed = isActive();
   if (framed) {
     HBRUSH b = GetSysColorBrush(COLOR_WINDOWFRAME);
     FrameRect(dc, &r, b);
@@ -634,6 +659,15 @@ void TCustomCheckBox::WndProc(TMessage& Message) {
     case BM_CLICK:
       Toggle();
       return;
+    case CM_DIALOGCHAR:
+      if (qv::classlib::isAccel(static_cast<WORD>(Message.WParam), Caption()) && CanFocus()) {
+        SetFocus();
+        if (Focused()) Toggle();
+        Message.Result = 1;
+        return;
+      }
+      inherited::WndProc(Message);
+      return;
     default:
       inherited::WndProc(Message);
   }
@@ -667,6 +701,9 @@ void TCustomCheckBox::Paint() {
 // ---------------------------------------------------------------------------
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
   FControlStyle = {csSetCaption, csDoubleClicks};
+  // Only the checked button of a group is a tab stop: Tab enters the group
+  // there (SetChecked keeps it so).
+  SetTabStop(false);
   FWidth = 113;
   FHeight = 17;
 }
@@ -699,6 +736,20 @@ void TRadioButton::WndProc(TMessage& Message) {
       return;
     case BM_CLICK:
       SetChecked(true);
+      return;
+    case CM_DIALOGCHAR:
+      if (qv::classlib::isAccel(static_cast<WORD>(Message.WParam), Caption()) && CanFocus()) {
+        SetFocus();
+        Message.Result = 1;
+        return;
+      }
+      inherited::WndProc(Message);
+      return;
+    case WM_SETFOCUS:
+      // The platform's radio button checks itself when the keyboard brings
+      // the focus (Tab into its group, an arrow key, its accelerator).
+      inherited::WndProc(Message);
+      if (!FChecked && !FControlState.Contains(csLButtonDown) && !MouseCapture()) SetChecked(true);
       return;
     default:
       inherited::WndProc(Message);
@@ -960,6 +1011,13 @@ void TCustomComboBox::WndProc(TMessage& Message) {
     case WM_KILLFOCUS:
       SetDroppedDown(false);
       break;
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case CM_WANTSPECIALKEY:
+      // An open list takes Return and Escape for itself.
+      Message.Result = DroppedDown() && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE) ? 1 : 0;
+      return;
     default:
       break;
   }
@@ -1197,6 +1255,9 @@ void TCustomListBox::WndProc(TMessage& Message) {
       return;
     case LB_SETTOPINDEX:
       SetTopIndex(static_cast<int>(Message.WParam));
+      return;
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
     default:
       inherited::WndProc(Message);

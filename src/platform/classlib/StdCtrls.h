@@ -254,6 +254,9 @@ class TButton : public TButtonControl {
   void WMLButtonUp(TWMMouse& Message) override;
 
  private:
+  // Whether Return presses this button: the focused button of the form,
+  // else the default one.
+  bool isActive() const;
   bool FDefault = false;
   bool FCancel = false;
   TModalResult FModalResult = 0;
