@@ -59,6 +59,19 @@ void paintMarkAndCaption(TCustomControl* C, HDC DC, UINT MarkState, TAlignment A
                     : TRect{0, 0, client.right - kMarkSize - 4, client.bottom};
   prepareText(DC, Font, Enabled);
   DrawText(DC, Caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  if (C->Focused()) {
+    // The platform's dotted rectangle around the caption, a pixel wider on
+    // each side, within the control.
+    TRect focus = text;
+    DrawText(DC, Caption.c_str(), -1, &focus, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_CALCRECT);
+    int height = focus.bottom - focus.top;
+    focus.top = (client.bottom - height) / 2;
+    focus.bottom = focus.top + height;
+    --focus.left;
+    ++focus.right;
+    IntersectRect(&focus, &focus, &client);
+    DrawFocusRect(DC, &focus);
+  }
 }
 
 }  // namespace

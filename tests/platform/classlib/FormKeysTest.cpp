@@ -1,15 +1,21 @@
 // The keyboard in a form, through the application's loop: Tab and Shift+Tab
 // in tab order, the arrows in a radio group, Return and Escape for the
 // default and cancel buttons, Alt+letter accelerators, and the first tab
-// stop focused when the form opens.
+// stop focused when the form opens; and what the screen shows of the focus
+// and the enabled state as they change.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BareForm.h"
 #include "DesktopTest.h"
+#include "platform/classlib/Graphics.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/User.h"
 
 namespace {
@@ -201,6 +207,73 @@ TEST_F(FormKeysTest, KeysInADisabledOrEmptyFormGoNowhereHarmful) {
   press({VK_TAB});
   press({VK_RETURN});
   EXPECT_TRUE(clicks.empty());
+}
+
+// What a control paints now, and what the screen shows where it is.
+std::vector<COLORREF> painted(TWinControl* c) {
+  TBitmap bmp;
+  bmp.SetSize(c->Width(), c->Height());
+  c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0);
+  std::vector<COLORREF> px;
+  for (int y = 0; y < c->Height(); ++y)
+    for (int x = 0; x < c->Width(); ++x) px.push_back(GetPixel(bmp.Canvas()->Handle(), x, y));
+  return px;
+}
+
+std::vector<COLORREF> onScreen(TWinControl* c) {
+  TPoint o = c->ClientToScreen({0, 0});
+  HDC dc = GetDC(nullptr);
+  std::vector<COLORREF> px;
+  for (int y = 0; y < c->Height(); ++y)
+    for (int x = 0; x < c->Width(); ++x) px.push_back(GetPixel(dc, o.x + x, o.y + y));
+  ReleaseDC(nullptr, dc);
+  return px;
+}
+
+// After each change the screen shows every control as it is now: one caret,
+// one focus mark, the enabled look.
+TEST_F(FormKeysTest, TheScreenFollowsFocusAndEnabledChanges) {
+  TWinControl* shown[] = {name, radioB, tick, ok, cancel};
+  auto* other = static_cast<TWinControl*>(form->FindComponent("EditOff"));
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"click into the edit", [&] {
+         qv::os::injectClick(name->ClientToScreen({60, 10}));
+       }},
+      {"tab to the radio", [&] { press({VK_TAB}); }},
+      {"tab to the check box", [&] { press({VK_TAB}); }},
+      {"enable the other edit", [&] { other->SetEnabled(true); }},
+      {"disable the edit", [&] { name->SetEnabled(false); }},
+      {"tab to the button", [&] { press({VK_TAB}); }},
+      {"enable the edit again", [&] { name->SetEnabled(true); }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    Application->ProcessMessages();
+    for (TWinControl* c : shown) EXPECT_EQ(onScreen(c), painted(c)) << c->Name();
+    EXPECT_EQ(onScreen(other), painted(other));
+  }
+}
+
+// Check boxes and radio buttons draw the dotted rectangle around their
+// caption while they hold the focus, and only then.
+TEST_F(FormKeysTest, CheckBoxesAndRadioButtonsMarkTheirFocus) {
+  for (TButtonControl* c : std::initializer_list<TButtonControl*>{tick, radioB}) {
+    SCOPED_TRACE(c->Name());
+    auto unfocused = painted(c);
+    c->SetFocus();
+    Application->ProcessMessages();
+    auto focused = painted(c);
+    ASSERT_NE(focused, unfocused);
+    // The mark is in the caption's part, right of the 13-pixel box.
+    int first = -1;
+    for (std::size_t i = 0; i < focused.size(); ++i)
+      if (focused[i] != unfocused[i] && first < 0) first = static_cast<int>(i);
+    EXPECT_GE(first % c->Width(), 13 + 2);
+    name->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(painted(c), unfocused);
+  }
 }
 
 }  // namespace
