@@ -941,20 +941,20 @@ LRESULT TCustomComboBox::dropWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_MOUSEMOVE: {
-      int i = static_cast<SHORT>(HIWORD(lParam)) / self->ItemHeight();
-      if (i != self->FDropHot && i < self->FItems->Count()) {
-        self->FDropHot = i;
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      return self->dropMouse(msg, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, wParam);
+    case WM_MOUSEWHEEL:
+      self->wheel(GET_WHEEL_DELTA_WPARAM(wParam));
       return 0;
-    }
-    case WM_LBUTTONUP: {
-      int i = static_cast<SHORT>(HIWORD(lParam)) / self->ItemHeight();
-      self->SetDroppedDown(false);
-      if (i >= 0 && i < self->FItems->Count()) self->choose(i);
+    case WM_CAPTURECHANGED:
+      // Losing the mouse to another window (a menu, a message box) closes it.
+      if (reinterpret_cast<HWND>(lParam) != hwnd) self->SetDroppedDown(false);
       return 0;
-    }
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
     default:
@@ -962,13 +962,84 @@ LRESULT TCustomComboBox::dropWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   }
 }
 
+LRESULT TCustomComboBox::dropMouse(UINT msg, POINT pt, WPARAM wParam) {
+  (void)wParam;
+  RECT client{};
+  GetClientRect(FDropWindow, &client);
+  const bool inside = PtInRect(&client, pt) != FALSE;
+  const int row = FDropRows.rowAt(pt);
+  const bool onRow = row >= 0 && row < FItems->Count();
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (FDropRows.dragging()) {
+        if (FDropRows.drag(pt)) InvalidateRect(FDropWindow, nullptr, FALSE);
+      } else if (onRow && row != FDropHot) {
+        FDropHot = row;
+        InvalidateRect(FDropWindow, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // The list holds the mouse: a press anywhere outside it closes it.
+      if (!inside) {
+        SetDroppedDown(false);
+      } else if (FDropRows.press(pt)) {
+        InvalidateRect(FDropWindow, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      // The release that ends a press on the bar, or one beside the rows
+      // (the end of the click that opened the list), leaves it open.
+      if (FDropRows.pressing()) {
+        FDropRows.release();
+        InvalidateRect(FDropWindow, nullptr, FALSE);
+      } else if (onRow) {
+        SetDroppedDown(false);
+        choose(row);
+      }
+      return 0;
+    default:
+      if (!inside) SetDroppedDown(false);
+      return 0;
+  }
+}
+
 void TCustomComboBox::paintDropList(HDC DC) {
   RECT client{};
   GetClientRect(FDropWindow, &client);
   fill(DC, client, FColor);
-  int h = ItemHeight();
-  for (int i = 0; i < FItems->Count(); ++i) DrawItem(DC, i, TRect{1, i * h + 1, client.right - 1, (i + 1) * h + 1}, i == FDropHot);
+  for (int i = FDropRows.top(); i < FItems->Count(); ++i) {
+    RECT r = FDropRows.rowRect(i);
+    if (r.top >= FDropRows.rowsRect().bottom) break;
+    DrawItem(DC, i, TRect{r.left, r.top, r.right, r.bottom}, i == FDropHot);
+  }
+  FDropRows.paintBar(DC);
   FrameRect(DC, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+}
+
+void TCustomComboBox::moveTo(int Index) {
+  int n = FItems->Count();
+  if (n == 0) return;
+  Index = std::clamp(Index, 0, n - 1);
+  if (DroppedDown()) {
+    FDropHot = Index;
+    FDropRows.ensureVisible(Index);
+    InvalidateRect(FDropWindow, nullptr, FALSE);
+  }
+  // The platform's list changes the choice as the highlight moves.
+  if (Index != FItemIndex) choose(Index);
+}
+
+void TCustomComboBox::wheel(int Delta) {
+  if (DroppedDown()) {
+    if (FDropRows.wheel(Delta)) InvalidateRect(FDropWindow, nullptr, FALSE);
+    return;
+  }
+  // Closed, each notch chooses the next or the previous item.
+  FWheelRest += Delta;
+  int notches = FWheelRest / WHEEL_DELTA;
+  FWheelRest -= notches * WHEEL_DELTA;
+  if (notches != 0) moveTo((FItemIndex < 0 ? 0 : FItemIndex) - notches);
 }
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
@@ -976,6 +1047,7 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
   if (!Value) {
     HWND h = FDropWindow;
     FDropWindow = nullptr;
+    if (h && GetCapture() == h) ReleaseCapture();
     if (h && IsWindow(h)) DestroyWindow(h);
     Invalidate();
     if (OnCloseUp) OnCloseUp(this);
@@ -991,14 +1063,20 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     RegisterClass(&wc);
   }
   int rows = std::max(1, std::min(FDropDownCount, FItems->Count()));
+  int height = rows * ItemHeight() + 2;
   TPoint origin = ClientToScreen(TPoint{0, FHeight});
+  // A list that would leave the screen opens above the box.
+  if (origin.y + height > GetSystemMetrics(SM_CYSCREEN)) origin.y = ClientToScreen(TPoint{0, 0}).y - height;
   FDropHot = FItemIndex;
+  FDropRows = qv::classlib::RowScroller();
+  FDropRows.layout(RECT{1, 1, FWidth - 1, height - 1}, ItemHeight(), FItems->Count());
+  FDropRows.ensureVisible(FItemIndex);
   FDropWindow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kDropClass, "", WS_POPUP, origin.x, origin.y, FWidth,
-                               rows * ItemHeight() + 2, HandleAllocated() ? FHandle : nullptr, nullptr, nullptr,
-                               nullptr);
+                               height, HandleAllocated() ? FHandle : nullptr, nullptr, nullptr, nullptr);
   if (!FDropWindow) return;
   SetWindowLongPtr(FDropWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ShowWindow(FDropWindow, SW_SHOWNOACTIVATE);
+  SetCapture(FDropWindow);
   Invalidate();
 }
 
@@ -1024,6 +1102,10 @@ void TCustomComboBox::WndProc(TMessage& Message) {
     case WM_KILLFOCUS:
       SetDroppedDown(false);
       break;
+    case WM_MOUSEWHEEL:
+      wheel(GET_WHEEL_DELTA_WPARAM(Message.WParam));
+      Message.Result = 0;
+      return;
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
@@ -1039,17 +1121,37 @@ void TCustomComboBox::WndProc(TMessage& Message) {
 
 void TCustomComboBox::WMKeyDown(TWMKey& Message) {
   if (DoKeyDown(Message)) return;
-  int n = FItems->Count();
+  const bool alt = (Message.KeyData & (1 << 29)) != 0;
+  // A page step keeps one row of the last page in view, as the platform's list.
+  const int page = std::max(1, (DroppedDown() ? FDropRows.pageRows() : FDropDownCount) - 1);
+  const int at = DroppedDown() ? FDropHot : FItemIndex;
   switch (Message.CharCode) {
     case VK_DOWN:
-    case VK_RIGHT:
-      if (n > 0 && FItemIndex < n - 1) choose(FItemIndex + 1);
-      return;
     case VK_UP:
+      if (alt) {
+        SetDroppedDown(!DroppedDown());
+        return;
+      }
+      [[fallthrough]];
+    case VK_RIGHT:
     case VK_LEFT:
-      if (n > 0 && FItemIndex > 0) choose(FItemIndex - 1);
+      if (alt) break;
+      moveTo(Message.CharCode == VK_DOWN || Message.CharCode == VK_RIGHT ? at + 1 : (at < 0 ? 0 : at - 1));
+      return;
+    case VK_HOME:
+      moveTo(0);
+      return;
+    case VK_END:
+      moveTo(FItems->Count() - 1);
+      return;
+    case VK_NEXT:
+      moveTo(at + page);
+      return;
+    case VK_PRIOR:
+      moveTo(at - page);
       return;
     case VK_F4:
+      if (alt) break;  // Alt+F4 closes the window
       SetDroppedDown(!DroppedDown());
       return;
     case VK_ESCAPE:
@@ -1059,12 +1161,13 @@ void TCustomComboBox::WMKeyDown(TWMKey& Message) {
       if (DroppedDown()) {
         int hot = FDropHot;
         SetDroppedDown(false);
-        if (hot >= 0) choose(hot);
+        if (hot >= 0 && hot != FItemIndex) choose(hot);
       }
       return;
     default:
-      inherited::WMKeyDown(Message);
+      break;
   }
+  inherited::WMKeyDown(Message);
 }
 
 void TCustomComboBox::WMChar(TWMKey& Message) {
@@ -1101,8 +1204,12 @@ void TCustomComboBox::WMChar(TWMKey& Message) {
 void TCustomComboBox::WMLButtonDown(TWMMouse& Message) {
   if (CanFocus() && !Focused()) SetFocus();
   bool onButton = Message.XPos >= FWidth - kComboButton - 2;
-  if (FStyle == csDropDownList || onButton) SetDroppedDown(!DroppedDown());
   inherited::WMLButtonDown(Message);
+  // After the press's own capture: the open list takes the mouse.
+  if (FStyle == csDropDownList || onButton) {
+    if (MouseCapture()) SetMouseCapture(false);
+    SetDroppedDown(!DroppedDown());
+  }
 }
 
 void TCustomComboBox::DrawItem(HDC DC, int Index, TRect R, bool Selected) {
@@ -1157,7 +1264,6 @@ void TCustomListBox::itemsChanged() {
   int n = FItems->Count();
   FSelection.resize(static_cast<std::size_t>(n), false);
   if (FItemIndex >= n) FItemIndex = -1;
-  if (FTopIndex >= n) FTopIndex = std::max(0, n - 1);
   Invalidate();
 }
 
@@ -1169,11 +1275,7 @@ void TCustomListBox::SetItemIndex(int Value) {
     if (Value >= 0) FSelection[static_cast<std::size_t>(Value)] = true;
   }
   // Scroll the item into view.
-  if (Value >= 0) {
-    int visible = std::max(1, ClientHeight() / ItemHeight());
-    if (Value < FTopIndex) FTopIndex = Value;
-    if (Value >= FTopIndex + visible) FTopIndex = Value - visible + 1;
-  }
+  if (Value >= 0) rows().ensureVisible(Value);
   Invalidate();
 }
 
@@ -1206,27 +1308,27 @@ int TCustomListBox::SelCount() const {
 }
 
 void TCustomListBox::SetTopIndex(int Value) {
-  FTopIndex = std::clamp(Value, 0, std::max(0, Count() - 1));
-  Invalidate();
+  if (rows().setTop(Value)) Invalidate();
 }
 
 int TCustomListBox::ItemHeight() const { return FItemHeight > 0 ? FItemHeight : 16; }
 
+qv::classlib::RowScroller& TCustomListBox::rows() const {
+  TRect client = const_cast<TCustomListBox*>(this)->ClientRect();
+  InflateRect(&client, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  FRows.layout(client, ItemHeight(), Count());
+  return FRows;
+}
+
 int TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
-  auto* self = const_cast<TCustomListBox*>(this);
-  TRect client = self->ClientRect();
-  if (Pos.x >= 0 && Pos.x < client.right && Pos.y >= 0) {
-    int i = FTopIndex + Pos.y / ItemHeight();
-    if (i < Count()) return i;
-  }
+  int i = rows().rowAt(Pos);
+  if (i >= 0 && i < Count()) return i;
   return Existing ? -1 : Count();
 }
 
 TRect TCustomListBox::ItemRect(int Index) const {
-  auto* self = const_cast<TCustomListBox*>(this);
-  int w = self->ClientWidth();
-  int top = (Index - FTopIndex) * ItemHeight();
-  return {0, top, w, top + ItemHeight()};
+  RECT r = rows().rowRect(Index);
+  return {r.left, r.top, r.right, r.bottom};
 }
 
 void TCustomListBox::Clear() {
@@ -1264,7 +1366,11 @@ void TCustomListBox::WndProc(TMessage& Message) {
       Message.Result = FItemIndex;
       return;
     case LB_GETTOPINDEX:
-      Message.Result = FTopIndex;
+      Message.Result = TopIndex();
+      return;
+    case WM_MOUSEWHEEL:
+      if (rows().wheel(GET_WHEEL_DELTA_WPARAM(Message.WParam))) Invalidate();
+      Message.Result = 0;
       return;
     case LB_SETTOPINDEX:
       SetTopIndex(static_cast<int>(Message.WParam));
@@ -1279,16 +1385,58 @@ void TCustomListBox::WndProc(TMessage& Message) {
 
 void TCustomListBox::WMLButtonDown(TWMMouse& Message) {
   if (CanFocus() && !Focused()) SetFocus();
-  int i = ItemAtPos(Message.Pos(), true);
-  if (i >= 0) userSelect(i, KeysToShiftState(static_cast<WORD>(Message.Keys)));
+  // The list holds the mouse while the button is down: the bar's thumb
+  // drags, and the selection follows the pointer over the rows, unless the
+  // press starts a drag (OnMouseDown), which takes the mouse for itself.
+  SetMouseCapture(true);
+  if (rows().press(Message.Pos())) {
+    Invalidate();
+  } else {
+    int i = ItemAtPos(Message.Pos(), true);
+    if (i >= 0) userSelect(i, KeysToShiftState(static_cast<WORD>(Message.Keys)));
+    FSelecting = !FMultiSelect;
+  }
   inherited::WMLButtonDown(Message);
+  if (!MouseCapture()) {
+    FSelecting = false;
+    rows().release();
+  }
+}
+
+void TCustomListBox::WMMouseMove(TWMMouse& Message) {
+  inherited::WMMouseMove(Message);
+  if (rows().dragging()) {
+    if (rows().drag(Message.Pos())) Invalidate();
+    return;
+  }
+  if (!FSelecting || Count() == 0) return;
+  // Above or below the rows the list scrolls a row toward the pointer.
+  RECT area = rows().rowsRect();
+  int i;
+  if (Message.YPos < area.top)
+    i = std::max(0, rows().top() - 1);
+  else if (Message.YPos >= area.bottom)
+    i = std::min(Count() - 1, rows().top() + rows().pageRows());
+  else
+    i = std::min(Count() - 1, rows().top() + (Message.YPos - area.top) / ItemHeight());
+  if (i != FItemIndex) userSelect(i, {});
+}
+
+void TCustomListBox::WMLButtonUp(TWMMouse& Message) {
+  FSelecting = false;
+  if (rows().pressing()) {
+    rows().release();
+    Invalidate();
+  }
+  SetMouseCapture(false);
+  inherited::WMLButtonUp(Message);
 }
 
 void TCustomListBox::WMKeyDown(TWMKey& Message) {
   if (DoKeyDown(Message)) return;
   int n = Count();
   if (n == 0) return;
-  int visible = std::max(1, ClientHeight() / ItemHeight());
+  int visible = std::max(1, rows().pageRows() - 1);
   int to = FItemIndex;
   switch (Message.CharCode) {
     case VK_DOWN:
@@ -1337,15 +1485,16 @@ void TCustomListBox::Paint() {
   TRect r = ClientRect();
   DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   fill(dc, r, FColor);
+  qv::classlib::RowScroller& list = rows();
+  RECT area = list.rowsRect();
   int saved = SaveDC(dc);
-  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-  for (int i = FTopIndex; i < Count(); ++i) {
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  for (int i = list.top(); i < Count(); ++i) {
     TRect ir = ItemRect(i);
-    if (ir.top >= r.bottom) break;
-    ir.left = r.left;
-    ir.right = r.right;
+    if (ir.top >= area.bottom) break;
     DrawItem(dc, i, ir);
     if (i == FItemIndex && Focused()) DrawFocusRect(dc, &ir);
   }
   RestoreDC(dc, saved);
+  list.paintBar(dc);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/RowScroller.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Graphics.h"
@@ -404,7 +405,12 @@ class TCustomComboBox : public TCustomControl {
  private:
   void itemsChanged(TObject* Sender);
   static LRESULT dropWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT dropMouse(UINT msg, POINT pt, WPARAM wParam);
   void paintDropList(HDC DC);
+  // Moves the highlight of the open list (or the choice of the closed box)
+  // to Index, clamped to the items.
+  void moveTo(int Index);
+  void wheel(int Delta);
 
   TStringList* FItems;
   int FItemIndex = -1;
@@ -412,6 +418,8 @@ class TCustomComboBox : public TCustomControl {
   int FDropDownCount = 8;
   HWND FDropWindow = nullptr;
   int FDropHot = -1;
+  qv::classlib::RowScroller FDropRows;
+  int FWheelRest = 0;
   int FPendingIndex = -1;
 };
 
@@ -453,7 +461,7 @@ class TCustomListBox : public TCustomControl {
   int SelCount() const;
   bool Sorted() const { return FItems->Sorted(); }
   void SetSorted(bool Value) { FItems->SetSorted(Value); }
-  int TopIndex() const { return FTopIndex; }
+  int TopIndex() const { return rows().top(); }
   void SetTopIndex(int Value);
   int ItemHeight() const;
   void SetItemHeight(int Value) { FItemHeight = Value; Invalidate(); }
@@ -482,6 +490,9 @@ class TCustomListBox : public TCustomControl {
   void WndProc(TMessage& Message) override;
   void WMKeyDown(TWMKey& Message) override;
   void WMLButtonDown(TWMMouse& Message) override;
+  void WMMouseMove(TWMMouse& Message) override;
+  void WMLButtonUp(TWMMouse& Message) override;
+  qv::classlib::RowScroller& rows() const;
 
   TStringList* FItems;
   std::vector<bool> FSelection;
@@ -490,8 +501,10 @@ class TCustomListBox : public TCustomControl {
   int FItemIndex = -1;
   bool FMultiSelect = false;
   bool FExtendedSelect = true;
-  int FTopIndex = 0;
   int FItemHeight = 16;
+  // The rows inside the sunken edge, laid out afresh for each use.
+  mutable qv::classlib::RowScroller FRows;
+  bool FSelecting = false;
 };
 
 class TListBox : public TCustomListBox {

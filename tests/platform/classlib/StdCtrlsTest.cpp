@@ -216,8 +216,9 @@ TEST_F(StdCtrlsTest, ListBoxSelectsByClickAndReportsItsGeometry) {
   int clicks = 0;
   list->OnClick = [&](TObject*) { ++clicks; };
   root->HandleNeeded();
+  // Rows start inside the 2-pixel sunken edge and end at the scroll bar.
   TRect r = list->ItemRect(1);
-  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{0, 16, list->ClientWidth(), 32}));
+  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{2, 18, 100 - 2 - 16, 34}));
   EXPECT_EQ(list->ItemAtPos({5, 20}, true), 1);
   EXPECT_EQ(list->ItemAtPos({5, 200}, true), -1);
   EXPECT_EQ(list->ItemAtPos({5, 200}, false), 5);
