@@ -317,6 +317,30 @@ std::map<std::string, DriverHandler> builtInCommands() {
     qv::os::injectMouse(WM_MOUSEMOVE, pt);
     return true;
   };
+  // A button pressed at one point and released at another, with moves
+  // between, is a drag.
+  for (auto [name, message] : {std::pair{"down", WM_LBUTTONDOWN}, std::pair{"up", WM_LBUTTONUP},
+                               std::pair{"rdown", WM_RBUTTONDOWN}, std::pair{"rup", WM_RBUTTONUP}}) {
+    t[name] = [message](const std::string& a, std::string& e) {
+      POINT pt;
+      if (!parsePoint(a, pt, e)) return false;
+      qv::os::injectMouse(message, pt);
+      return true;
+    };
+  }
+  // wheel DELTA: the wheel turned where the cursor is; 120 a notch away from
+  // the person (up), -120 toward (down).
+  t["wheel"] = [](const std::string& a, std::string& e) {
+    long long delta = 0;
+    if (!parseInt(a, delta) || delta < -32768 || delta > 32767) {
+      e = "expected a wheel delta";
+      return false;
+    }
+    POINT pt{};
+    GetCursorPos(&pt);
+    qv::os::injectMouse(WM_MOUSEWHEEL, pt, static_cast<WPARAM>(MAKELONG(0, static_cast<short>(delta))));
+    return true;
+  };
   t["key"] = [](const std::string& a, std::string& e) {
     DriverKey k;
     if (!parseDriverKey(a, k)) {
