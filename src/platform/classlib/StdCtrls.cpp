@@ -262,6 +262,7 @@ void TCustomEdit::SetSelStart(int Value) {
   FSelStart = Value;
   FSelLength = 0;
   clampSelection();
+  FAnchor = FSelStart;
   Invalidate();
 }
 
@@ -280,9 +281,14 @@ std::string TCustomEdit::SelText() const {
 void TCustomEdit::replaceSelection(const std::string& Value) {
   clampSelection();
   std::string t = Text();
+  FUndoText = t;
+  FUndoSelStart = FSelStart;
+  FUndoSelLength = FSelLength;
+  FCanUndo = true;
   t.replace(static_cast<std::size_t>(FSelStart), static_cast<std::size_t>(FSelLength), Value);
   FSelStart += static_cast<int>(Value.size());
   FSelLength = 0;
+  FAnchor = FSelStart;
   SetText(t);
   clampSelection();
   Invalidate();
@@ -292,6 +298,7 @@ void TCustomEdit::SetSelText(const std::string& Value) { replaceSelection(Value)
 
 void TCustomEdit::SelectAll() {
   FSelStart = 0;
+  FAnchor = 0;
   FSelLength = GetTextLen();
   Invalidate();
 }
@@ -308,6 +315,7 @@ void TCustomEdit::CMTextChanged(TMessage& Message) {
 }
 
 void TCustomEdit::WndProc(TMessage& Message) {
+  if (editMessage(Message)) return;
   switch (Message.Msg) {
     case WM_SETTEXT:
       inherited::WndProc(Message);
@@ -377,6 +385,25 @@ void TCustomEdit::WMChar(TWMKey& Message) {
     replaceSelection("");
     return;
   }
+  switch (uch) {
+    case 1:  // Ctrl+A
+      SelectAll();
+      return;
+    case 3:  // Ctrl+C
+      CopyToClipboard();
+      return;
+    case 22:  // Ctrl+V
+      PasteFromClipboard();
+      return;
+    case 24:  // Ctrl+X
+      CutToClipboard();
+      return;
+    case 26:  // Ctrl+Z
+      Undo();
+      return;
+    default:
+      break;
+  }
   if (uch < 32) return;  // Return, Escape, Tab and control keys are the dialog's
   clampSelection();
   bool full = FMaxLength > 0 && GetTextLen() - FSelLength >= FMaxLength;
@@ -392,16 +419,17 @@ void TCustomEdit::WMKeyDown(TWMKey& Message) {
   bool shift = GetKeyState(VK_SHIFT) < 0;
   int len = GetTextLen();
   clampSelection();
-  int caret = FSelStart + FSelLength;
+  int caret = caretPos();
   auto move = [&](int to) {
     to = std::clamp(to, 0, len);
     if (shift) {
-      int anchor = FSelStart;
-      FSelStart = std::min(anchor, to);
-      FSelLength = std::abs(to - anchor);
+      if (FSelLength == 0) FAnchor = caret;
+      FSelStart = std::min(FAnchor, to);
+      FSelLength = std::abs(to - FAnchor);
     } else {
       FSelStart = to;
       FSelLength = 0;
+      FAnchor = to;
     }
     Invalidate();
   };
@@ -410,7 +438,7 @@ void TCustomEdit::WMKeyDown(TWMKey& Message) {
       move(FSelLength && !shift ? FSelStart : caret - 1);
       return;
     case VK_RIGHT:
-      move(FSelLength && !shift ? caret : caret + 1);
+      move(FSelLength && !shift ? FSelStart + FSelLength : caret + 1);
       return;
     case VK_HOME:
       move(0);
@@ -418,7 +446,17 @@ void TCustomEdit::WMKeyDown(TWMKey& Message) {
     case VK_END:
       move(len);
       return;
+    case VK_INSERT:
+      if (GetKeyState(VK_CONTROL) < 0)
+        CopyToClipboard();
+      else if (shift)
+        PasteFromClipboard();
+      return;
     case VK_DELETE:
+      if (shift) {
+        CutToClipboard();
+        return;
+      }
       if (FReadOnly) {
         MessageBeep(0);
         return;
@@ -433,22 +471,14 @@ void TCustomEdit::WMKeyDown(TWMKey& Message) {
 
 void TCustomEdit::WMLButtonDown(TWMMouse& Message) {
   if (CanFocus() && !Focused()) SetFocus();
-  std::string t = Text();
-  // The caret goes to the character boundary nearest the click.
-  int pos = 0;
-  int best = 1 << 30;
-  for (int i = 0; i <= static_cast<int>(t.size()); ++i) {
-    std::string shown = FPasswordChar ? std::string(static_cast<std::size_t>(i), FPasswordChar) : t.substr(0, i);
-    int x = 3 + qv::classlib::measureText(FFont, shown).cx;
-    if (std::abs(x - Message.XPos) < best) {
-      best = std::abs(x - Message.XPos);
-      pos = i;
-    }
-  }
-  FSelStart = pos;
-  FSelLength = 0;
-  Invalidate();
+  int pos = charAt(Message.XPos);
+  // Shift+click extends the selection from its anchor; a plain press sets
+  // the anchor, and the selection follows the pointer until release.
+  if (!(Message.Keys & MK_SHIFT)) FAnchor = pos;
+  FSelecting = true;
+  selectTo(pos);
   inherited::WMLButtonDown(Message);
+  SetMouseCapture(true);
 }
 
 void TCustomEdit::Paint() {
@@ -459,24 +489,27 @@ void TCustomEdit::Paint() {
     fill(dc, r, FColor);
   else
     fillSys(dc, r, COLOR_BTNFACE);
-  std::string t = Text();
-  if (FPasswordChar) t.assign(t.size(), FPasswordChar);
+  scrollToCaret();
+  std::string t = shownText();
   prepareText(dc, FFont, Enabled());
   TRect tr{r.left + 1, r.top, r.right - 1, r.bottom};
-  DrawText(dc, t.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, tr.left, tr.top, tr.right, tr.bottom);
+  // The text scrolled sideways: its start may lie left of the field.
+  TRect line{textX(0), tr.top, std::max(tr.right, textX(static_cast<int>(t.size())) + 1), tr.bottom};
+  DrawText(dc, t.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
   if (FSelLength > 0 && Focused()) {
-    int x1 = tr.left + qv::classlib::measureText(FFont, t.substr(0, FSelStart)).cx;
     std::string sel = t.substr(static_cast<std::size_t>(FSelStart), static_cast<std::size_t>(FSelLength));
-    int x2 = x1 + qv::classlib::measureText(FFont, sel).cx;
-    TRect hr{x1, tr.top + 1, x2, tr.bottom - 1};
+    TRect hr{textX(FSelStart), tr.top + 1, textX(FSelStart + FSelLength), tr.bottom - 1};
     fillSys(dc, hr, COLOR_HIGHLIGHT);
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     DrawText(dc, sel.c_str(), -1, &hr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
   } else if (Focused()) {
-    int x = tr.left + qv::classlib::measureText(FFont, t.substr(0, FSelStart)).cx;
+    int x = textX(FSelStart);
     TRect caret{x, tr.top + 2, x + 1, tr.bottom - 2};
     fillSys(dc, caret, COLOR_WINDOWTEXT);
   }
+  RestoreDC(dc, saved);
 }
 
 // ---------------------------------------------------------------------------

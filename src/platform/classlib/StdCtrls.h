@@ -39,6 +39,9 @@
 #define EM_REPLACESEL 0x00C2
 #define EM_LIMITTEXT 0x00C5
 #define EM_SETREADONLY 0x00CF
+#define EM_CANUNDO 0x00C6
+#define EM_UNDO 0x00C7
+#define EM_EMPTYUNDOBUFFER 0x00CD
 #endif
 #ifndef LB_GETCURSEL
 #define LB_ERR (-1)
@@ -180,6 +183,13 @@ class TCustomEdit : public TCustomControl {
   void SetSelText(const std::string& Value);
   void SelectAll();
   void Clear() { SetText(""); }
+  // The selection through the clipboard; a password edit copies nothing.
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  // One step back, as the platform's edit keeps it: undoing again redoes.
+  bool CanUndo() const { return FCanUndo; }
+  void Undo();
 
   TNotifyEvent OnChange;
 
@@ -199,10 +209,32 @@ class TCustomEdit : public TCustomControl {
   void WMKeyDown(TWMKey& Message) override;
   void CMTextChanged(TMessage& Message) override;
   void WMLButtonDown(TWMMouse& Message) override;
+  void WMMouseMove(TWMMouse& Message) override;
+  void WMLButtonUp(TWMMouse& Message) override;
 
  private:
   void clampSelection();
   void replaceSelection(const std::string& Value);
+  // The text as shown (password characters), the client x of a character
+  // boundary, and the boundary nearest a client x.
+  std::string shownText() const;
+  int textX(int Pos) const;
+  int charAt(int X) const;
+  // The end of the selection that moves: the caret.
+  int caretPos() const;
+  // Scrolls the text sideways the least that keeps the caret in the field.
+  void scrollToCaret();
+  void selectTo(int Pos);
+  // Handles the editing messages (clipboard, undo); false for others.
+  bool editMessage(TMessage& Message);
+
+  int FScrollX = 0;
+  int FAnchor = 0;
+  bool FSelecting = false;
+  bool FCanUndo = false;
+  std::string FUndoText;
+  int FUndoSelStart = 0;
+  int FUndoSelLength = 0;
 
   int FMaxLength = 0;
   bool FReadOnly = false;
