@@ -98,6 +98,57 @@ TEST_F(InteractionTest, FormFieldsDoWhatThePlatformsControlsDo) {
   EXPECT_EQ(doc->elementById("edition")->value(), "std");
 }
 
+// A text field has an insertion point: a click puts it, the arrows, Home
+// and End move it, typing, Backspace and Delete work there, and the focused
+// field draws it.
+TEST_F(InteractionTest, TheInsertionPointFollowsClicksAndKeys) {
+  auto view = watched("form");
+  Element* name = view->document()->elementById("name");
+  const RECT box = *view->boxOf(*name);
+  click(*view, POINT{box.left + 3, (box.top + box.bottom) / 2});
+  struct Step {
+    std::vector<int> input;  // a key (negative: a virtual key) or a character
+    const char* value;
+    size_t caret;
+  };
+  const Step steps[] = {
+      {{'X'}, "XAda", 1},         {{-VK_END, 'Y'}, "XAdaY", 5}, {{-VK_HOME, -VK_RIGHT, -VK_DELETE}, "XdaY", 1},
+      {{'\b'}, "daY", 0},         {{-VK_LEFT, '\b'}, "daY", 0}, {{-VK_END, -VK_LEFT, 0xE4}, "da\xC3\xA4Y", 4},
+      {{-VK_RIGHT, -VK_LEFT, -VK_LEFT, -VK_DELETE}, "daY", 2},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.value);
+    for (int in : st.input) {
+      if (in < 0)
+        EXPECT_TRUE(view->key(static_cast<UINT>(-in)));
+      else
+        view->character(static_cast<char>(in));
+    }
+    EXPECT_EQ(name->value(), st.value);
+    EXPECT_EQ(name->caret(), st.caret);
+  }
+  // The caret is drawn where it is: moved to the end, the field's pixels
+  // change only at the two places, both inside the field.
+  EXPECT_TRUE(view->key(VK_HOME));
+  view->character('A');
+  view->character('\b');
+  const qv::os::gdi::Image home = render(*view);
+  EXPECT_TRUE(view->key(VK_END));
+  const qv::os::gdi::Image end = render(*view);
+  int changed = 0, leftmost = 1 << 30, rightmost = -1;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      if (home.at(x, y) != end.at(x, y)) {
+        ++changed;
+        leftmost = std::min(leftmost, x);
+        rightmost = std::max(rightmost, x);
+      }
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(leftmost, box.left + 5);
+  EXPECT_GT(rightmost, leftmost + 10);
+  EXPECT_LT(rightmost, box.right);
+}
+
 TEST_F(InteractionTest, TheWheelTheScrollBarAndTheKeysScroll) {
   auto view = watched("long", true);
   const int line = PageView::kLineStep, page = 480 - line;

@@ -316,6 +316,11 @@ class ControlBox final : public ReplacedBox {
       layout.text(dc, "Browse...", font(), GetSysColor(COLOR_BTNTEXT), button.left + 6 + 2, ty);
     }
     layout.text(dc, value, font(), text, field.left + 1, ty);
+    if (source->document().activeElement() == source && !disabled && kind_ != "file") {
+      // The insertion point of the focused field.
+      const int x = field.left + 1 + layout.measure(value.substr(0, source->caret()), font());
+      fill(dc, RECT{x, ty, x + 1, ty + tm.tmHeight}, text);
+    }
   }
 
  private:

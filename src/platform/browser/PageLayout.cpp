@@ -299,6 +299,27 @@ std::optional<RECT> PageLayout::boxOf(const Element& e) const {
   return toRect(p);
 }
 
+std::optional<std::size_t> PageLayout::caretAt(const Element& field, int x) {
+  const litehtml::element* b = boxElement(field);
+  if (!b) return std::nullopt;
+  // As the field draws its text: a pixel inside its content box.
+  const int left = toRect(placement(*b)).left + 1;
+  std::string value = field.value();
+  if (field.type() == "password") value.assign(value.size(), '*');
+  const litehtml::uint_ptr font = const_cast<litehtml::element*>(b)->get_font();
+  std::size_t best = 0;
+  int bestDistance = std::abs(x - left);
+  for (std::size_t i = 1; i <= value.size(); ++i) {
+    if (i < value.size() && (static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;
+    const int d = std::abs(x - (left + measure(value.substr(0, i), font)));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
 std::optional<RECT> PageLayout::contentBoxOf(const Element& e) const {
   const litehtml::element* b = boxElement(e);
   if (!b) return std::nullopt;

@@ -81,6 +81,9 @@ class PageLayout final : public litehtml::document_container {
   // The content box of a replaced element (a picture, a field, a frame).
   std::optional<RECT> contentBoxOf(const Element& e) const;
   bool holds(const Element& e) const { return boxes_.count(&e) != 0; }
+  // The insertion point of a one-line text field nearest layout x: a byte
+  // offset into its value at a character's start.
+  std::optional<std::size_t> caretAt(const Element& field, int x);
   CanvasBackground canvas() const;
 
   const Document& document() const { return doc_; }

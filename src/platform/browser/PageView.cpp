@@ -757,6 +757,7 @@ void PageView::mouseDown(POINT pt) {
   // The press gives the focus: to the field, the link, else the page.
   Element* focus = hit.control ? hit.control : hit.link;
   v->doc_->setActiveElement(focus);
+  if (focus && isTextField(focus) && controlKind(*focus) != "textarea") v->placeCaret(*focus, pt);
   invalidate();
 }
 
@@ -864,8 +865,11 @@ bool PageView::key(UINT vk) {
     activate(h);
     return true;
   }
-  if (isTextField(active) && vk != VK_PRIOR && vk != VK_NEXT) return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP ||
-                                                                      vk == VK_DOWN || vk == VK_HOME || vk == VK_END;
+  if (isTextField(active) && moveCaret(*active, vk)) {
+    invalidate();
+    return true;
+  }
+  if (isTextField(active) && vk != VK_PRIOR && vk != VK_NEXT) return vk == VK_UP || vk == VK_DOWN;
   const int page = std::max(kLineStep, v->viewHeight() - kLineStep);
   switch (vk) {
     case VK_UP: return v->scrollBy(-kLineStep), true;
@@ -885,14 +889,18 @@ bool PageView::character(char ansi) {
   if (!isTextField(field) || field->hasAttribute("disabled") || field->hasAttribute("readonly")) return false;
   const std::string kind = controlKind(*field);
   std::string value = field->value();
+  // Typing goes in at the insertion point.
+  std::size_t at = field->caret();
   const unsigned char c = static_cast<unsigned char>(ansi);
   if (c == '\b') {
     // One character back, however many bytes it takes.
-    while (!value.empty() && (static_cast<unsigned char>(value.back()) & 0xC0) == 0x80) value.pop_back();
-    if (!value.empty()) value.pop_back();
+    std::size_t from = previousChar(value, at);
+    value.erase(from, at - from);
+    at = from;
   } else if (c == '\r') {
     if (kind == "textarea") {
-      value += "\r\n";
+      value.insert(at, "\r\n");
+      at += 2;
     } else {
       if (Element* form = field->form(); form && root().actions_.submit) root().actions_.submit(form, nullptr, POINT{0, 0});
       return true;
@@ -900,11 +908,14 @@ bool PageView::character(char ansi) {
   } else if (c >= 0x20 && c != 0x7F) {
     const auto max = leadingInt(field->attribute("maxlength"));
     if (max && *max >= 0 && qv::os::utf8ToAnsi(value).size() >= static_cast<size_t>(*max)) return true;
-    value += qv::os::ansiToUtf8(std::string(1, ansi));
+    const std::string typed = qv::os::ansiToUtf8(std::string(1, ansi));
+    value.insert(at, typed);
+    at += typed.size();
   } else {
     return false;
   }
   field->setValue(value);
+  field->setCaret(at);
   invalidate();
   return true;
 }

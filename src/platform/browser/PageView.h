@@ -150,6 +150,12 @@ class PageView {
   void invalidate();
   void drawFocus(HDC dc, const RECT& clip);
   std::optional<RECT> boxHere(const Element& e);
+  // The insertion point of a text field (PageFields.cpp): put where a click
+  // lands, and moved by the arrows, Home, End and Delete.
+  void placeCaret(Element& field, POINT pt);
+  static bool moveCaret(Element& field, UINT vk);
+  static std::size_t previousChar(const std::string& utf8, std::size_t at);
+  static std::size_t nextChar(const std::string& utf8, std::size_t at);
 
   std::shared_ptr<Document> doc_;
   ViewOptions options_;
