@@ -6,6 +6,7 @@
 // Tab walking the Autorun page.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,66 +58,61 @@ class ControlsByHandTest : public qvtest::DesignerTest {
     return ini.ReadString("quorvel", "toolbarcolor", "");
   }
   static std::string expectedSaved(TColor c) { return c == clNone ? "" : std::to_string(static_cast<int>(c)); }
+  std::vector<std::string> everyColour(int& count, std::function<void(TColorBox*, int)> choose);
 };
 
-TEST_F(ControlsByHandTest, EveryToolbarColourIsChosenWithTheMouseAndSaved) {
-  int count = 0;
+// Chooses every colour of the toolbar's colour box in turn with `choose`
+// and saves; answers the colours whose choice or saved value went wrong.
+std::vector<std::string> ControlsByHandTest::everyColour(int& count, std::function<void(TColorBox*, int)> choose) {
   std::vector<std::string> wrong;
-  step([&](TQVDesigner* d) {
+  step([&, choose](TQVDesigner* d) {
     d->ToolbarAndButtonsNavBarItemClick(d);
     pump();
     TColorBox* box = d->ToolbarColorCOL;
     count = box->Items()->Count();
-    const int h = box->ItemHeight();
     for (int i = 0; i < count; ++i) {
-      click(at(box, box->Width() / 2, box->Height() / 2));
-      HWND list = GetCapture();
-      if (!box->DroppedDown() || !list) {
-        wrong.push_back(std::to_string(i) + " not open");
-        continue;
-      }
-      RECT r{};
-      GetWindowRect(list, &r);
-      POINT inList{r.left + 30, r.top + 5};
-      // To the top, then three rows a notch down to the row's page.
-      wheel(inList, 30 * WHEEL_DELTA);
-      int notches = i / 3;
-      wheel(inList, -notches * WHEEL_DELTA);
-      int top = std::min(notches * 3, count - 8);
-      click(POINT{r.left + 30, r.top + 1 + (i - top) * h + h / 2});
-      std::string saved = savedToolbarColor(d);
-      if (box->ItemIndex() != i || saved != expectedSaved(box->Colors(i)))
-        wrong.push_back(std::to_string(i) + " chose " + std::to_string(box->ItemIndex()) + " saved " + saved);
-    }
-  });
-  launchProject();
-  EXPECT_EQ(count, 52);
-  EXPECT_TRUE(wrong.empty()) << wrong.front();
-}
-
-TEST_F(ControlsByHandTest, EveryToolbarColourIsChosenWithTheKeysAndSaved) {
-  int count = 0;
-  std::vector<std::string> wrong;
-  step([&](TQVDesigner* d) {
-    d->ToolbarAndButtonsNavBarItemClick(d);
-    pump();
-    TColorBox* box = d->ToolbarColorCOL;
-    box->SetFocus();
-    pump();
-    count = box->Items()->Count();
-    for (int i = 0; i < count; ++i) {
-      // Closed from the top, or in the open list and committed with Return.
-      const bool open = i % 2 == 1;
-      if (open) press({VK_MENU, VK_DOWN});
-      press({VK_HOME});
-      for (int k = 0; k < i; ++k) press({VK_DOWN});
-      if (open) press({VK_RETURN});
+      choose(box, i);
       std::string saved = savedToolbarColor(d);
       if (box->DroppedDown() || box->ItemIndex() != i || saved != expectedSaved(box->Colors(i)))
         wrong.push_back(std::to_string(i) + " chose " + std::to_string(box->ItemIndex()) + " saved " + saved);
     }
   });
   launchProject();
+  return wrong;
+}
+
+TEST_F(ControlsByHandTest, EveryToolbarColourIsChosenWithTheMouseAndSaved) {
+  int count = 0;
+  auto wrong = everyColour(count, [](TColorBox* box, int i) {
+    click(at(box, box->Width() / 2, box->Height() / 2));
+    HWND list = GetCapture();
+    if (!box->DroppedDown() || !list) return;
+    RECT r{};
+    GetWindowRect(list, &r);
+    POINT inList{r.left + 30, r.top + 5};
+    // To the top, then three rows a notch down to the row's page.
+    wheel(inList, 30 * WHEEL_DELTA);
+    int notches = i / 3;
+    wheel(inList, -notches * WHEEL_DELTA);
+    const int h = box->ItemHeight();
+    int top = std::min(notches * 3, box->Items()->Count() - 8);
+    click(POINT{r.left + 30, r.top + 1 + (i - top) * h + h / 2});
+  });
+  EXPECT_EQ(count, 52);
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
+}
+
+TEST_F(ControlsByHandTest, EveryToolbarColourIsChosenWithTheKeysAndSaved) {
+  int count = 0;
+  auto wrong = everyColour(count, [](TColorBox* box, int i) {
+    if (!box->Focused()) box->SetFocus();
+    // Closed from the top, or in the open list and committed with Return.
+    const bool open = i % 2 == 1;
+    if (open) press({VK_MENU, VK_DOWN});
+    press({VK_HOME});
+    for (int k = 0; k < i; ++k) press({VK_DOWN});
+    if (open) press({VK_RETURN});
+  });
   EXPECT_EQ(count, 52);
   EXPECT_TRUE(wrong.empty()) << wrong.front();
 }

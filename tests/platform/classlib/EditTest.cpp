@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BareForm.h"
+#include "ControlInput.h"
 #include "DesktopTest.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/classlib/StdCtrls.h"
@@ -32,11 +33,7 @@ class EditTest : public qvtest::DesktopTest {
     DesktopTest::TearDown();
   }
   static void pump() { Application->ProcessMessages(); }
-  static void press(std::vector<UINT> keys) {
-    for (UINT k : keys) qv::os::injectKey(k, true);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) qv::os::injectKey(*it, false);
-    pump();
-  }
+  static void press(const std::vector<UINT>& keys) { pressKeys(keys); }
   static std::string clipboard() {
     std::string s;
     return qv::os::clipboardText(s) ? s : "(none)";
@@ -155,14 +152,13 @@ TEST_F(EditTest, TheMouseSelectsByDragDoubleClickAndShiftClick) {
 // The caret stays in the field: the text scrolls sideways as it moves.
 TEST_F(EditTest, ALongTextScrollsToKeepTheCaretInTheField) {
   auto caretColumn = [this]() {
-    TBitmap bmp;
-    bmp.SetSize(edit->Width(), edit->Height());
-    edit->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0);
+    const std::vector<COLORREF> px = paintedPixels(edit);
+    const int w = edit->Width();
     // The caret: a column dark from 4 to the height less 4, within the field.
-    for (int x = 0; x < edit->Width(); ++x) {
+    for (int x = 0; x < w; ++x) {
       bool dark = true;
       for (int y = 4; y < edit->Height() - 4 && dark; ++y)
-        dark = GetPixel(bmp.Canvas()->Handle(), x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        dark = px[static_cast<std::size_t>(y * w + x)] == GetSysColor(COLOR_WINDOWTEXT);
       if (dark) return x;
     }
     return -1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BareForm.h"
+#include "ControlInput.h"
 #include "DesktopTest.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/classlib/StdCtrls.h"
@@ -66,12 +67,7 @@ class FormKeysTest : public qvtest::DesktopTest {
     c->SetParent(parent);
     return c;
   }
-  // Keys pressed together: the modifiers first, released last.
-  void press(std::vector<UINT> keys) {
-    for (UINT k : keys) qv::os::injectKey(k, true);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) qv::os::injectKey(*it, false);
-    Application->ProcessMessages();
-  }
+  static void press(const std::vector<UINT>& keys) { pressKeys(keys); }
   static std::string focused() {
     TWinControl* c = FindControl(GetFocus());
     return c ? c->Name() : std::string("(none)");
@@ -210,15 +206,7 @@ TEST_F(FormKeysTest, KeysInADisabledOrEmptyFormGoNowhereHarmful) {
 }
 
 // What a control paints now, and what the screen shows where it is.
-std::vector<COLORREF> painted(TWinControl* c) {
-  TBitmap bmp;
-  bmp.SetSize(c->Width(), c->Height());
-  c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0);
-  std::vector<COLORREF> px;
-  for (int y = 0; y < c->Height(); ++y)
-    for (int x = 0; x < c->Width(); ++x) px.push_back(GetPixel(bmp.Canvas()->Handle(), x, y));
-  return px;
-}
+std::vector<COLORREF> painted(TWinControl* c) { return paintedPixels(c); }
 
 std::vector<COLORREF> onScreen(TWinControl* c) {
   TPoint o = c->ClientToScreen({0, 0});

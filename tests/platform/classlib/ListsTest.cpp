@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BareForm.h"
+#include "ControlInput.h"
 #include "DesktopTest.h"
 #include "platform/classlib/CheckLst.h"
 #include "platform/classlib/StdCtrls.h"
@@ -43,11 +44,7 @@ class ListsTest : public qvtest::DesktopTest {
     DesktopTest::TearDown();
   }
   static void pump() { Application->ProcessMessages(); }
-  static void press(std::vector<UINT> keys) {
-    for (UINT k : keys) qv::os::injectKey(k, true);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) qv::os::injectKey(*it, false);
-    pump();
-  }
+  static void press(const std::vector<UINT>& keys) { pressKeys(keys); }
   static void mouse(UINT msg, POINT p, WPARAM flags = 0) {
     qv::os::injectMouse(msg, p, flags);
     pump();
