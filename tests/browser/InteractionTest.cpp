@@ -9,6 +9,8 @@
 
 #include "PageFixture.h"
 #include "platform/os/gdi/Cursor.h"
+#include "platform/os/gdi/Gdi.h"
+#include "platform/os/user/SysColors.h"
 #include "platform/os/user/Input.h"
 
 namespace qvtest {
@@ -147,6 +149,37 @@ TEST_F(InteractionTest, TheInsertionPointFollowsClicksAndKeys) {
   EXPECT_LT(leftmost, box.left + 5);
   EXPECT_GT(rightmost, leftmost + 10);
   EXPECT_LT(rightmost, box.right);
+}
+
+// A click on a <select> opens its list below it, with the chosen option
+// highlighted; a row chooses and closes it, the keys move the choice, a
+// press outside closes it without choosing.
+TEST_F(InteractionTest, ASelectOpensItsListOnAClick) {
+  auto view = watched("form");
+  Element* edition = view->document()->elementById("edition");
+  const RECT box = *view->boxOf(*edition);
+  const POINT first{box.left + 10, box.bottom + 1 + 8}, second{box.left + 10, box.bottom + 1 + 16 + 8};
+  const qv::os::gdi::Image closed = render(*view);
+  click(*view, centreOf(*view, "edition"));
+  qv::os::gdi::Image open = render(*view);
+  const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+  const std::uint32_t highlight = (GetRValue(h) << 16) | (GetGValue(h) << 8) | GetBValue(h);
+  EXPECT_EQ(open.at(second.x, second.y) & 0xFFFFFFu, highlight);  // Professional, the chosen one
+  EXPECT_NE(open.at(first.x, first.y) & 0xFFFFFFu, highlight);
+  EXPECT_NE(open.pixels, closed.pixels);
+  click(*view, first);
+  EXPECT_EQ(edition->value(), "std");
+  EXPECT_NE(render(*view).pixels, open.pixels);  // closed, showing Standard
+  // Open again: Down chooses, Escape closes; a press outside closes it only.
+  click(*view, centreOf(*view, "edition"));
+  EXPECT_TRUE(view->key(VK_DOWN));
+  EXPECT_EQ(edition->value(), "pro");
+  EXPECT_TRUE(view->key(VK_ESCAPE));
+  click(*view, centreOf(*view, "edition"));
+  click(*view, POINT{5, 470});
+  EXPECT_EQ(edition->value(), "pro");
+  EXPECT_TRUE(done.empty());
+  EXPECT_EQ(render(*view).pixels, closed.pixels);
 }
 
 TEST_F(InteractionTest, TheWheelTheScrollBarAndTheKeysScroll) {

@@ -1,10 +1,16 @@
-// The insertion point of a page's text fields: where a click puts it, the
-// keys that move it, and the character steps of UTF-8 text it moves by.
+// A page's fields by hand: the insertion point of text fields (where a click
+// puts it, the keys that move it, the character steps of UTF-8 text it moves
+// by) and the list a <select> opens on a click.
+#include <algorithm>
+
 #include "platform/browser/HtmlDocument.h"
 #include "platform/browser/LayoutBoxes.h"
 #include "platform/browser/PageLayout.h"
+#include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PageView.h"
-#include "platform/os/user/Input.h"
+#include "platform/os/gdi/Gdi.h"
+#include "platform/os/kernel/CodePage.h"
+#include "platform/os/user/User.h"
 
 namespace qv::browser {
 
@@ -69,6 +75,140 @@ bool PageView::moveCaret(Element& field, UINT vk) {
   }
   field.setCaret(to);
   return true;
+}
+
+}  // namespace qv::browser
+
+namespace qv::browser {
+
+namespace {
+constexpr int kSelectRows = 8;
+constexpr int kSelectRowHeight = 16;
+
+int selectedIndex(const std::vector<Element*>& options) {
+  for (size_t i = 0; i < options.size(); ++i)
+    if (options[i]->selected()) return static_cast<int>(i);
+  return 0;
+}
+}  // namespace
+
+RECT PageView::selectBarRect() const {
+  if (selectCount_ <= kSelectRows) return RECT{selectRect_.right - 1, 0, selectRect_.right - 1, 0};
+  return RECT{selectRect_.right - 1 - GetSystemMetrics(SM_CXVSCROLL), selectRect_.top + 1, selectRect_.right - 1,
+              selectRect_.bottom - 1};
+}
+
+void PageView::openSelectList(Element& select, const RECT& box) {
+  const auto options = optionsOf(select);
+  if (options.empty()) return;
+  openSelect_ = &select;
+  selectCount_ = static_cast<int>(options.size());
+  const int rows = std::min(kSelectRows, selectCount_);
+  const int height = rows * kSelectRowHeight + 2;
+  selectRect_ = RECT{box.left, box.bottom, box.right, box.bottom + height};
+  // A list that would leave the view opens above the field.
+  if (selectRect_.bottom > bounds_.bottom && box.top - height >= bounds_.top)
+    selectRect_ = RECT{box.left, box.top - height, box.right, box.top};
+  selectTop_ = std::clamp(selectedIndex(options) - rows + 1, 0, selectCount_ - rows);
+  invalidate();
+}
+
+void PageView::closeSelectList() {
+  openSelect_ = nullptr;
+  invalidate();
+}
+
+bool PageView::selectMouseDown(POINT pt) {
+  if (!PtInRect(&selectRect_, pt)) {
+    // The press that closes the list does nothing else.
+    closeSelectList();
+    return true;
+  }
+  const RECT bar = selectBarRect();
+  if (PtInRect(&bar, pt)) {
+    const int rows = std::min(kSelectRows, selectCount_);
+    const PageScrollBar sb(bar, selectCount_ * kSelectRowHeight, rows * kSelectRowHeight, selectTop_ * kSelectRowHeight);
+    switch (sb.partAt(pt)) {
+      case ScrollPart::LineUp: selectTop_ -= 1; break;
+      case ScrollPart::LineDown: selectTop_ += 1; break;
+      case ScrollPart::PageUp: selectTop_ -= rows; break;
+      case ScrollPart::PageDown: selectTop_ += rows; break;
+      default: break;
+    }
+    selectTop_ = std::clamp(selectTop_, 0, selectCount_ - rows);
+    invalidate();
+    return true;
+  }
+  const int row = selectTop_ + (pt.y - selectRect_.top - 1) / kSelectRowHeight;
+  const auto options = optionsOf(*openSelect_);
+  if (row >= 0 && row < static_cast<int>(options.size())) openSelect_->setValue(options[row]->value());
+  closeSelectList();
+  return true;
+}
+
+bool PageView::selectKey(UINT vk) {
+  const auto options = optionsOf(*openSelect_);
+  const int n = static_cast<int>(options.size());
+  const int rows = std::min(kSelectRows, n);
+  int at = selectedIndex(options);
+  switch (vk) {
+    case VK_UP: at -= 1; break;
+    case VK_DOWN: at += 1; break;
+    case VK_HOME: at = 0; break;
+    case VK_END: at = n - 1; break;
+    case VK_PRIOR: at -= rows - 1; break;
+    case VK_NEXT: at += rows - 1; break;
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_TAB:
+      closeSelectList();
+      return true;
+    default: return false;
+  }
+  at = std::clamp(at, 0, n - 1);
+  openSelect_->setValue(options[at]->value());
+  if (at < selectTop_) selectTop_ = at;
+  if (at >= selectTop_ + rows) selectTop_ = at - rows + 1;
+  invalidate();
+  return true;
+}
+
+bool PageView::selectWheel(int delta) {
+  const int rows = std::min(kSelectRows, selectCount_);
+  selectTop_ = std::clamp(selectTop_ - delta / WHEEL_DELTA * 3, 0, selectCount_ - rows);
+  invalidate();
+  return true;
+}
+
+void PageView::paintSelectList(HDC dc) {
+  const auto options = optionsOf(*openSelect_);
+  const int chosen = selectedIndex(options);
+  HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  FillRect(dc, &selectRect_, window);
+  DeleteObject(window);
+  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  const RECT bar = selectBarRect();
+  for (int i = selectTop_; i < static_cast<int>(options.size()) && i < selectTop_ + kSelectRows; ++i) {
+    RECT row{selectRect_.left + 1, selectRect_.top + 1 + (i - selectTop_) * kSelectRowHeight, bar.left,
+             selectRect_.top + 1 + (i - selectTop_ + 1) * kSelectRowHeight};
+    if (i == chosen) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(i == chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text = row;
+    text.left += 2;
+    const std::string shown = qv::os::utf8ToAnsi(options[i]->innerText());
+    DrawText(dc, shown.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  if (bar.right > bar.left) {
+    const int rows = std::min(kSelectRows, selectCount_);
+    PageScrollBar(bar, selectCount_ * kSelectRowHeight, rows * kSelectRowHeight, selectTop_ * kSelectRowHeight)
+        .paint(dc, false, ScrollPart::None);
+  }
+  FrameRect(dc, &selectRect_, GetSysColorBrush(COLOR_WINDOWFRAME));
 }
 
 }  // namespace qv::browser

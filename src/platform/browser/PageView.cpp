@@ -197,6 +197,7 @@ PageView::~PageView() = default;
 PageView& PageView::root() { return parent_ ? parent_->root() : *this; }
 
 void PageView::setDocument(std::shared_ptr<Document> doc) {
+  root().openSelect_ = nullptr;
   doc_ = std::move(doc);
   scrollTop_ = 0;
   revision_ = ~0u;
@@ -589,6 +590,7 @@ void PageView::paint(HDC dc, const RECT& dirty) {
     RECT edge = bounds_;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   }
+  if (openSelect_ && !parent_) paintSelectList(dc);
   RestoreDC(dc, -1);
 }
 
@@ -729,6 +731,10 @@ void PageView::invalidate() {
 }
 
 void PageView::mouseDown(POINT pt) {
+  if (root().openSelect_ && root().selectMouseDown(pt)) {
+    root().pressed_ = {};
+    return;
+  }
   PageHit hit = hitTest(pt);
   PageView& r = root();
   r.pressed_ = hit;
@@ -758,6 +764,8 @@ void PageView::mouseDown(POINT pt) {
   Element* focus = hit.control ? hit.control : hit.link;
   v->doc_->setActiveElement(focus);
   if (focus && isTextField(focus) && controlKind(*focus) != "textarea") v->placeCaret(*focus, pt);
+  if (focus && controlKind(*focus) == "select" && !focus->hasAttribute("disabled"))
+    if (auto box = v->boxHere(*focus)) r.openSelectList(*focus, *box);
   invalidate();
 }
 
@@ -819,6 +827,7 @@ void PageView::activate(const PageHit& hit) {
 }
 
 void PageView::wheel(POINT pt, int delta) {
+  if (root().openSelect_ && root().selectWheel(delta)) return;
   PageHit hit = hitTest(pt);
   PageView* v = hit.view ? hit.view : this;
   const int lines = -delta * 3 / 120;
@@ -840,6 +849,7 @@ PageView& PageView::focusedView() {
 }
 
 bool PageView::key(UINT vk) {
+  if (root().openSelect_ && root().selectKey(vk)) return true;
   PageView* v = &focusedView();
   Element* active = v->doc_ ? v->doc_->activeElement() : nullptr;
   const std::string kind = active ? controlKind(*active) : std::string();
