@@ -182,6 +182,41 @@ TEST_F(InteractionTest, ASelectOpensItsListOnAClick) {
   EXPECT_EQ(render(*view).pixels, closed.pixels);
 }
 
+// A text area of three rows holding six lines scrolls with the keys that
+// move its insertion point, the wheel over it and its bar's arrows.
+TEST_F(InteractionTest, ATextAreaScrollsWithItsKeysWheelAndBar) {
+  auto view = watched("form");
+  Element* notes = view->document()->elementById("notes");
+  notes->setValue("l1\r\nl2\r\nl3\r\nl4\r\nl5\r\nl6");
+  const RECT box = *view->boxOf(*notes);
+  click(*view, POINT{box.left + 10, box.top + 6});
+  const qv::os::gdi::Image atTop = render(*view);
+  struct Step {
+    UINT key;
+    int top;
+    size_t caret;
+  };
+  // The caret starts at the end, on the sixth line; each line is 4 bytes.
+  const Step steps[] = {{VK_UP, 2, 18}, {VK_PRIOR, 2, 10}, {VK_UP, 1, 6}, {VK_END, 1, 6},
+                        {VK_HOME, 1, 4}, {VK_NEXT, 1, 12}, {VK_DOWN, 2, 16}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.key);
+    EXPECT_TRUE(view->key(st.key));
+    EXPECT_EQ(notes->scrollLine(), st.top);
+    EXPECT_EQ(notes->caret(), st.caret);
+  }
+  EXPECT_NE(render(*view).pixels, atTop.pixels);
+  const POINT inside{box.left + 10, (box.top + box.bottom) / 2};
+  view->wheel(inside, -120);
+  EXPECT_EQ(notes->scrollLine(), 3);  // the last page is full
+  view->wheel(inside, 240);
+  EXPECT_EQ(notes->scrollLine(), 0);
+  // The bar's down arrow, at the bottom right inside the border.
+  click(*view, POINT{box.right - 8, box.bottom - 6});
+  EXPECT_EQ(notes->scrollLine(), 1);
+  EXPECT_TRUE(done.empty());
+}
+
 TEST_F(InteractionTest, TheWheelTheScrollBarAndTheKeysScroll) {
   auto view = watched("long", true);
   const int line = PageView::kLineStep, page = 480 - line;

@@ -84,6 +84,9 @@ class Element {
   // character's start, the value's end until set and after setValue.
   std::size_t caret() const;
   void setCaret(std::size_t at);
+  // A text area's first shown line.
+  int scrollLine() const { return scrollLine_; }
+  void setScrollLine(int line) { scrollLine_ = line < 0 ? 0 : line; }
   bool checked() const { return checked_; }
   void setChecked(bool c);
   bool selected() const { return selected_; }  // OPTION
@@ -120,6 +123,7 @@ class Element {
   bool valueSet_ = false;
   std::string value_;
   std::size_t caret_ = std::string::npos;
+  int scrollLine_ = 0;
   bool isText() const { return tag_.empty(); }
 };
 

@@ -212,3 +212,100 @@ void PageView::paintSelectList(HDC dc) {
 }
 
 }  // namespace qv::browser
+
+namespace qv::browser {
+
+namespace {
+// The start of each line of a text area's value.
+std::vector<std::size_t> lineStarts(const std::string& value) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < value.size(); ++i)
+    if (value[i] == '\n') starts.push_back(i + 1);
+  return starts;
+}
+
+std::size_t lineEnd(const std::string& value, const std::vector<std::size_t>& starts, std::size_t line) {
+  std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : value.size();
+  if (end > starts[line] && value[end - 1] == '\r') --end;
+  return end;
+}
+
+std::size_t lineOf(const std::vector<std::size_t>& starts, std::size_t at) {
+  return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+}
+}  // namespace
+
+bool PageView::scrollTextArea(Element& area, int lines) {
+  prepare();
+  if (isFrameset()) return false;
+  PageLayout* layout = pieceLayout(pieceOf(area));
+  const auto rows = layout ? layout->textAreaRows(area) : std::nullopt;
+  if (!rows) return false;
+  const int count = static_cast<int>(lineStarts(area.value()).size());
+  const int top = std::clamp(area.scrollLine(), 0, std::max(0, count - *rows));
+  const int to = std::clamp(top + lines, 0, std::max(0, count - *rows));
+  area.setScrollLine(to);
+  return to != top;
+}
+
+bool PageView::textAreaMouseDown(Element& area, POINT pt) {
+  prepare();
+  if (isFrameset()) return false;
+  PageLayout* layout = pieceLayout(pieceOf(area));
+  const auto box = layout ? layout->contentBoxOf(area) : std::nullopt;
+  const auto inLayout = layout ? layout->boxOf(area) : std::nullopt;
+  const auto inView = boxHere(area);
+  const auto rows = layout ? layout->textAreaRows(area) : std::nullopt;
+  if (!box || !inLayout || !inView || !rows) return false;
+  // The layout's box where the view shows it.
+  const int dx = inView->left - inLayout->left, dy = inView->top - inLayout->top;
+  const RECT bar{box->right + dx - GetSystemMetrics(SM_CXVSCROLL), box->top + dy, box->right + dx, box->bottom + dy};
+  if (!PtInRect(&bar, pt)) return false;
+  const int count = static_cast<int>(lineStarts(area.value()).size());
+  const int h = std::max(1, (bar.bottom - bar.top - 2) / *rows);
+  const int top = std::clamp(area.scrollLine(), 0, std::max(0, count - *rows));
+  switch (PageScrollBar(bar, count * h, *rows * h, top * h).partAt(pt)) {
+    case ScrollPart::LineUp: scrollTextArea(area, -1); break;
+    case ScrollPart::LineDown: scrollTextArea(area, 1); break;
+    case ScrollPart::PageUp: scrollTextArea(area, -*rows); break;
+    case ScrollPart::PageDown: scrollTextArea(area, *rows); break;
+    default: break;
+  }
+  return true;
+}
+
+bool PageView::textAreaKey(Element& area, UINT vk) {
+  const std::string value = area.value();
+  const auto starts = lineStarts(value);
+  const std::size_t at = area.caret();
+  const std::size_t line = lineOf(starts, at);
+  const std::size_t column = at - starts[line];
+  prepare();
+  PageLayout* layout = isFrameset() ? nullptr : pieceLayout(pieceOf(area));
+  const int rows = layout ? layout->textAreaRows(area).value_or(0) : 0;
+  const int page = std::max(1, rows - 1);
+  long target = static_cast<long>(line);
+  switch (vk) {
+    case VK_UP: target -= 1; break;
+    case VK_DOWN: target += 1; break;
+    case VK_PRIOR: target -= page; break;
+    case VK_NEXT: target += page; break;
+    case VK_HOME: area.setCaret(starts[line]); return true;
+    case VK_END: area.setCaret(lineEnd(value, starts, line)); break;
+    default: return false;
+  }
+  if (vk != VK_END) {
+    const std::size_t to = static_cast<std::size_t>(std::clamp<long>(target, 0, static_cast<long>(starts.size()) - 1));
+    area.setCaret(std::min(starts[to] + column, lineEnd(value, starts, to)));
+  }
+  // The insertion point's line stays in view.
+  if (rows > 0) {
+    const int caretLine = static_cast<int>(lineOf(starts, area.caret()));
+    const int top = area.scrollLine();
+    if (caretLine < top) scrollTextArea(area, caretLine - top);
+    if (caretLine >= top + rows) scrollTextArea(area, caretLine - top - rows + 1);
+  }
+  return true;
+}
+
+}  // namespace qv::browser

@@ -320,6 +320,14 @@ std::optional<std::size_t> PageLayout::caretAt(const Element& field, int x) {
   return best;
 }
 
+std::optional<int> PageLayout::textAreaRows(const Element& area) {
+  const litehtml::element* b = boxElement(area);
+  if (!b) return std::nullopt;
+  const RECT c = toRect(placement(*b));
+  const int line = std::max(1, static_cast<int>(metrics(const_cast<litehtml::element*>(b)->get_font()).tmHeight));
+  return std::max(1, (c.bottom - c.top - 2) / line);
+}
+
 std::optional<RECT> PageLayout::contentBoxOf(const Element& e) const {
   const litehtml::element* b = boxElement(e);
   if (!b) return std::nullopt;

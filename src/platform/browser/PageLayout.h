@@ -84,6 +84,8 @@ class PageLayout final : public litehtml::document_container {
   // The insertion point of a one-line text field nearest layout x: a byte
   // offset into its value at a character's start.
   std::optional<std::size_t> caretAt(const Element& field, int x);
+  // The whole lines a text area shows.
+  std::optional<int> textAreaRows(const Element& area);
   CanvasBackground canvas() const;
 
   const Document& document() const { return doc_; }

@@ -764,6 +764,10 @@ void PageView::mouseDown(POINT pt) {
   Element* focus = hit.control ? hit.control : hit.link;
   v->doc_->setActiveElement(focus);
   if (focus && isTextField(focus) && controlKind(*focus) != "textarea") v->placeCaret(*focus, pt);
+  if (focus && controlKind(*focus) == "textarea" && v->textAreaMouseDown(*focus, pt)) {
+    invalidate();
+    return;
+  }
   if (focus && controlKind(*focus) == "select" && !focus->hasAttribute("disabled"))
     if (auto box = v->boxHere(*focus)) r.openSelectList(*focus, *box);
   invalidate();
@@ -829,6 +833,11 @@ void PageView::activate(const PageHit& hit) {
 void PageView::wheel(POINT pt, int delta) {
   if (root().openSelect_ && root().selectWheel(delta)) return;
   PageHit hit = hitTest(pt);
+  if (hit.control && hit.view && controlKind(*hit.control) == "textarea" &&
+      hit.view->scrollTextArea(*hit.control, -delta * 3 / 120)) {
+    invalidate();
+    return;
+  }
   PageView* v = hit.view ? hit.view : this;
   const int lines = -delta * 3 / 120;
   // A frame that cannot scroll further hands the wheel to the page around it.
@@ -873,6 +882,10 @@ bool PageView::key(UINT vk) {
     h.view = v;
     h.control = active;
     activate(h);
+    return true;
+  }
+  if (kind == "textarea" && v->textAreaKey(*active, vk)) {
+    invalidate();
     return true;
   }
   if (isTextField(active) && moveCaret(*active, vk)) {

@@ -159,6 +159,11 @@ class PageView {
   // The open list of a <select> (PageFields.cpp), kept by the root view and
   // drawn over the page below the field: a press outside it closes it, a
   // row chooses, the keys move the choice, the wheel and its bar scroll it.
+  // A text area's lines: scrolled by the wheel and its bar, and the keys
+  // that move its insertion point by lines (kept in view).
+  bool scrollTextArea(Element& area, int lines);
+  bool textAreaMouseDown(Element& area, POINT pt);
+  bool textAreaKey(Element& area, UINT vk);
   void openSelectList(Element& select, const RECT& box);
   void closeSelectList();
   bool selectMouseDown(POINT pt);
