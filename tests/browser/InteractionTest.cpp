@@ -214,6 +214,11 @@ TEST_F(InteractionTest, ATextAreaScrollsWithItsKeysWheelAndBar) {
   // The bar's down arrow, at the bottom right inside the border.
   click(*view, POINT{box.right - 8, box.bottom - 6});
   EXPECT_EQ(notes->scrollLine(), 1);
+  // Enter typed on the last line brings the new line into view.
+  EXPECT_TRUE(view->key(VK_NEXT));
+  EXPECT_TRUE(view->key(VK_END));
+  view->character('\r');
+  EXPECT_EQ(notes->scrollLine(), 4);
   EXPECT_TRUE(done.empty());
 }
 

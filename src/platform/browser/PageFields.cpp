@@ -282,8 +282,7 @@ bool PageView::textAreaKey(Element& area, UINT vk) {
   const std::size_t column = at - starts[line];
   prepare();
   PageLayout* layout = isFrameset() ? nullptr : pieceLayout(pieceOf(area));
-  const int rows = layout ? layout->textAreaRows(area).value_or(0) : 0;
-  const int page = std::max(1, rows - 1);
+  const int page = std::max(1, (layout ? layout->textAreaRows(area).value_or(0) : 0) - 1);
   long target = static_cast<long>(line);
   switch (vk) {
     case VK_UP: target -= 1; break;
@@ -298,14 +297,19 @@ bool PageView::textAreaKey(Element& area, UINT vk) {
     const std::size_t to = static_cast<std::size_t>(std::clamp<long>(target, 0, static_cast<long>(starts.size()) - 1));
     area.setCaret(std::min(starts[to] + column, lineEnd(value, starts, to)));
   }
-  // The insertion point's line stays in view.
-  if (rows > 0) {
-    const int caretLine = static_cast<int>(lineOf(starts, area.caret()));
-    const int top = area.scrollLine();
-    if (caretLine < top) scrollTextArea(area, caretLine - top);
-    if (caretLine >= top + rows) scrollTextArea(area, caretLine - top - rows + 1);
-  }
+  keepCaretInView(area);
   return true;
+}
+
+void PageView::keepCaretInView(Element& area) {
+  prepare();
+  PageLayout* layout = isFrameset() ? nullptr : pieceLayout(pieceOf(area));
+  const int rows = layout ? layout->textAreaRows(area).value_or(0) : 0;
+  if (rows <= 0) return;
+  const int caretLine = static_cast<int>(lineOf(lineStarts(area.value()), area.caret()));
+  const int top = area.scrollLine();
+  if (caretLine < top) scrollTextArea(area, caretLine - top);
+  if (caretLine >= top + rows) scrollTextArea(area, caretLine - top - rows + 1);
 }
 
 }  // namespace qv::browser

@@ -939,6 +939,7 @@ bool PageView::character(char ansi) {
   }
   field->setValue(value);
   field->setCaret(at);
+  if (kind == "textarea") v->keepCaretInView(*field);
   invalidate();
   return true;
 }

@@ -164,6 +164,7 @@ class PageView {
   bool scrollTextArea(Element& area, int lines);
   bool textAreaMouseDown(Element& area, POINT pt);
   bool textAreaKey(Element& area, UINT vk);
+  void keepCaretInView(Element& area);
   void openSelectList(Element& select, const RECT& box);
   void closeSelectList();
   bool selectMouseDown(POINT pt);
