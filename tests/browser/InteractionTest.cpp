@@ -189,16 +189,18 @@ TEST_F(InteractionTest, ATextAreaScrollsWithItsKeysWheelAndBar) {
   Element* notes = view->document()->elementById("notes");
   notes->setValue("l1\r\nl2\r\nl3\r\nl4\r\nl5\r\nl6");
   const RECT box = *view->boxOf(*notes);
+  // A click on the first line puts the insertion point there.
   click(*view, POINT{box.left + 10, box.top + 6});
+  EXPECT_LE(notes->caret(), 2u);
   const qv::os::gdi::Image atTop = render(*view);
   struct Step {
     UINT key;
     int top;
     size_t caret;
   };
-  // The caret starts at the end, on the sixth line; each line is 4 bytes.
-  const Step steps[] = {{VK_UP, 2, 18}, {VK_PRIOR, 2, 10}, {VK_UP, 1, 6}, {VK_END, 1, 6},
-                        {VK_HOME, 1, 4}, {VK_NEXT, 1, 12}, {VK_DOWN, 2, 16}};
+  // Each line is 4 bytes; three lines show.
+  const Step steps[] = {{VK_HOME, 0, 0},  {VK_DOWN, 0, 4},   {VK_DOWN, 0, 8}, {VK_DOWN, 1, 12},
+                        {VK_NEXT, 3, 20}, {VK_PRIOR, 3, 12}, {VK_UP, 2, 8},   {VK_END, 2, 10}};
   for (const Step& st : steps) {
     SCOPED_TRACE(st.key);
     EXPECT_TRUE(view->key(st.key));
@@ -214,7 +216,11 @@ TEST_F(InteractionTest, ATextAreaScrollsWithItsKeysWheelAndBar) {
   // The bar's down arrow, at the bottom right inside the border.
   click(*view, POINT{box.right - 8, box.bottom - 6});
   EXPECT_EQ(notes->scrollLine(), 1);
+  // Scrolled, a click on the first shown line lands on the second line.
+  click(*view, POINT{box.left + 3, box.top + 6});
+  EXPECT_EQ(notes->caret(), 4u);
   // Enter typed on the last line brings the new line into view.
+  EXPECT_TRUE(view->key(VK_NEXT));
   EXPECT_TRUE(view->key(VK_NEXT));
   EXPECT_TRUE(view->key(VK_END));
   view->character('\r');

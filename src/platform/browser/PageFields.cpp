@@ -40,10 +40,12 @@ void PageView::placeCaret(Element& field, POINT pt) {
   prepare();
   if (isFrameset()) return;
   PageLayout* layout = pieceLayout(pieceOf(field));
-  if (!layout) return;
-  const RECT vp = viewport();
-  // The view's point in the layout's coordinates, as boxHere goes the other way.
-  if (auto at = layout->caretAt(field, pt.x - vp.left)) field.setCaret(*at);
+  const auto inLayout = layout ? layout->boxOf(field) : std::nullopt;
+  const auto inView = boxHere(field);
+  if (!inLayout || !inView) return;
+  // The view's point in the layout's coordinates.
+  const int x = pt.x - (inView->left - inLayout->left), y = pt.y - (inView->top - inLayout->top);
+  if (auto at = layout->caretAt(field, x, y)) field.setCaret(*at);
 }
 
 bool PageView::moveCaret(Element& field, UINT vk) {

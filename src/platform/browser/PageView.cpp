@@ -763,11 +763,11 @@ void PageView::mouseDown(POINT pt) {
   // The press gives the focus: to the field, the link, else the page.
   Element* focus = hit.control ? hit.control : hit.link;
   v->doc_->setActiveElement(focus);
-  if (focus && isTextField(focus) && controlKind(*focus) != "textarea") v->placeCaret(*focus, pt);
   if (focus && controlKind(*focus) == "textarea" && v->textAreaMouseDown(*focus, pt)) {
     invalidate();
     return;
   }
+  if (focus && isTextField(focus)) v->placeCaret(*focus, pt);
   if (focus && controlKind(*focus) == "select" && !focus->hasAttribute("disabled"))
     if (auto box = v->boxHere(*focus)) r.openSelectList(*focus, *box);
   invalidate();
