@@ -130,7 +130,16 @@ TEST_F(WindowProcTest, ControlMadeInCodeHasNoWindowProcedureOfItsOwn) {
     asked = true;
     CanClose = false;
   };
-  EXPECT_EQ(SendMessage(made->Handle(), CN_KEYDOWN, VK_TAB, 0), 0);
+  made->OnTranslateAccelerator = [this](const MSG* m, const GUID*, DWORD) {
+    offered += std::to_string(m->wParam) + " ";
+    return S_FALSE;
+  };
+  made->NavigateTo(qv::os::toWindowsPath(hostPath("site/form.html")));
+  Application->ProcessMessages();
+  offered.clear();
+  // The class library's own handling: the key is never offered to the page.
+  EXPECT_EQ(SendMessage(made->Handle(), CN_KEYDOWN, 'X', 0), 0);
+  EXPECT_EQ(offered, "");
   SendMessage(made->Handle(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(asked);
 }

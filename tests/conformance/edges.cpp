@@ -157,6 +157,28 @@ void frameControls() {
   frame("caption close", RECT{4, 4, 20, 18}, DFC_CAPTION, DFCS_CAPTIONCLOSE);
   frame("caption minimise", RECT{4, 4, 20, 18}, DFC_CAPTION, DFCS_CAPTIONMIN);
   frame("bad type", RECT{4, 4, 20, 18}, 9, 0);
+
+  // With a white highlight a latched face and an indeterminate box are the
+  // face and white dithered; the box's mark is covered, as its glyph comes
+  // from the reference's own font.
+  const INT highlight = COLOR_BTNHIGHLIGHT;
+  const COLORREF white = RGB(255, 255, 255), saved = GetSysColor(COLOR_BTNHIGHLIGHT);
+  SetSysColors(1, &highlight, &white);
+  frame("push button checked, white highlight", RECT{4, 4, 44, 28}, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_CHECKED);
+  frame("push button checked at odd place, white highlight", RECT{5, 4, 44, 27}, DFC_BUTTON,
+        DFCS_BUTTONPUSH | DFCS_CHECKED);
+  for (RECT r : {RECT{4, 4, 17, 17}, RECT{5, 4, 18, 17}}) {
+    conf::begin("check box three state, white highlight, at " + std::to_string(r.left));
+    conf::Canvas canvas(64, 64, kBackground);
+    RECT in = r;
+    conf::value("DrawFrameControl", DrawFrameControl(canvas.dc(), &in, DFC_BUTTON, DFCS_BUTTON3STATE | DFCS_CHECKED));
+    RECT mark{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+    HBRUSH cover = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(canvas.dc(), &mark, cover);
+    DeleteObject(cover);
+    canvas.show();
+  }
+  SetSysColors(1, &highlight, &saved);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // drop shadow by Windows version, and closing the modal box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +37,20 @@ class AboutBoxTest : public qvtest::DesktopTest {
   }
   // Shows the box modally and, once it is idle, clicks the middle of a control.
   TModalResult showAndClick(TControl* target) {
+    return showAndDo([target] { qv::os::injectClick(target->ClientToScreen({target->Width() / 2, target->Height() / 2})); });
+  }
+  // Shows the box modally and, once it is idle, presses the keys together.
+  TModalResult showAndPress(std::vector<UINT> keys) {
+    return showAndDo([keys] {
+      for (UINT k : keys) qv::os::injectKey(k, true);
+      for (auto it = keys.rbegin(); it != keys.rend(); ++it) qv::os::injectKey(*it, false);
+    });
+  }
+  TModalResult showAndDo(const std::function<void()>& input) {
     int idles = 0;
     Application->OnIdle = [&](TObject*, bool& Done) {
       if (++idles == 1)
-        qv::os::injectClick(target->ClientToScreen({target->Width() / 2, target->Height() / 2}));
+        input();
       else if (idles > 50)
         box->SetModalResult(mrAbort);
       Done = false;
@@ -134,6 +145,19 @@ TEST_F(AboutBoxTest, OkButtonAndTheLinksCloseTheModalBox) {
     EXPECT_EQ(shell[0].fields[1], c.address);
     EXPECT_EQ(shell[0].fields[4], std::to_string(SW_SHOW));
   }
+}
+
+// The box opens with its button focused; Return, Escape and Alt+O close it.
+TEST_F(AboutBoxTest, ReturnEscapeAndAltOCloseTheModalBox) {
+  create();
+  box->Fill(false);
+  const std::vector<std::vector<UINT>> presses = {{VK_RETURN}, {VK_ESCAPE}, {VK_MENU, 'O'}, {'O'}};
+  for (const auto& keys : presses) {
+    SCOPED_TRACE(keys.back());
+    EXPECT_EQ(showAndPress(keys), 1);
+  }
+  // Another key leaves it open until the test gives up.
+  EXPECT_EQ(showAndPress({'X'}), mrAbort);
 }
 
 }  // namespace

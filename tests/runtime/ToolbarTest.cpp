@@ -15,6 +15,7 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/desktop/Clock.h"
+#include "platform/os/user/Clipboard.h"
 #include "runtime/Browser.h"
 #include "runtime/MessageTable.h"
 
@@ -195,6 +196,9 @@ TEST_F(ToolbarTest, ButtonsActWhenClicked) {
   auto copied = events("clipboard");
   ASSERT_EQ(copied.size(), 1u);
   EXPECT_EQ(copied[0].fields, std::vector<std::string>{"Welcome"});
+  std::string onClipboard;
+  ASSERT_TRUE(qv::os::clipboardText(onClipboard));
+  EXPECT_EQ(onClipboard, "Welcome");
   auto printed = events("print");
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].fields, (std::vector<std::string>{" ", " "}));

@@ -315,8 +315,19 @@ void Element::setValue(const std::string& v) {
   }
   value_ = v;
   valueSet_ = true;
+  caret_ = std::string::npos;
   doc_->touched(false);
 }
+
+std::size_t Element::caret() const {
+  const std::string v = value();
+  std::size_t at = std::min(caret_, v.size());
+  // Never inside a character's UTF-8 bytes.
+  while (at > 0 && at < v.size() && (static_cast<unsigned char>(v[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+void Element::setCaret(std::size_t at) { caret_ = at; }
 
 void Element::setChecked(bool c) {
   checked_ = c;

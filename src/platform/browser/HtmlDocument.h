@@ -82,6 +82,13 @@ class Element {
   std::string value() const;
   void setValue(const std::string& v);  // SELECT: selects the option with this value
   std::string type() const;             // INPUT's type in lower case, "text" by default
+  // A text control's insertion point: a byte offset into its value at a
+  // character's start, the value's end until set and after setValue.
+  std::size_t caret() const;
+  void setCaret(std::size_t at);
+  // A text area's first shown line.
+  int scrollLine() const { return scrollLine_; }
+  void setScrollLine(int line) { scrollLine_ = line < 0 ? 0 : line; }
   bool checked() const { return checked_; }
   void setChecked(bool c);
   bool selected() const { return selected_; }  // OPTION
@@ -132,6 +139,8 @@ class Element {
   bool selected_ = false;  // OPTION
   bool valueSet_ = false;
   std::string value_;
+  std::size_t caret_ = std::string::npos;
+  int scrollLine_ = 0;
   bool isText() const { return tag_.empty(); }
 };
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/browser/PageLayout.h"
+#include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/Metrics.h"
@@ -526,18 +527,36 @@ class ControlBox final : public ReplacedBox {
     if (kind_ == "textarea") {
       const int scroll = GetSystemMetrics(SM_CXVSCROLL);
       RECT bar{c.right - scroll, c.top, c.right, c.bottom};
-      paintIdleScrollBar(dc, bar);
-      std::string value = source->value();
-      int y = c.top + 1;
-      size_t pos = 0;
-      while (pos <= value.size() && y < c.bottom) {
+      const std::string value = source->value();
+      std::vector<std::pair<size_t, size_t>> lines;  // start and end of each line
+      for (size_t pos = 0;;) {
         size_t end = value.find('\n', pos);
         if (end == std::string::npos) end = value.size();
-        std::string line = value.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        layout.text(dc, line, font(), text, c.left + 2, y);
-        y += tm.tmHeight;
+        size_t shownEnd = end > pos && value[end - 1] == '\r' ? end - 1 : end;
+        lines.emplace_back(pos, shownEnd);
+        if (end >= value.size()) break;
         pos = end + 1;
+      }
+      const int h = std::max(1, static_cast<int>(tm.tmHeight));
+      const int rows = std::max(1, (c.bottom - c.top - 2) / h);
+      const int count = static_cast<int>(lines.size());
+      const int top = std::clamp(source->scrollLine(), 0, std::max(0, count - rows));
+      if (count > rows)
+        PageScrollBar(bar, count * h, rows * h, top * h).paint(dc, false, ScrollPart::None);
+      else
+        paintIdleScrollBar(dc, bar);
+      const bool focused = source->document().activeElement() == source && !disabled;
+      const size_t caret = source->caret();
+      for (int i = top; i < count && i < top + rows; ++i) {
+        const int y = c.top + 1 + (i - top) * h;
+        const auto [from, to] = lines[static_cast<size_t>(i)];
+        layout.text(dc, value.substr(from, to - from), font(), text, c.left + 2, y);
+        const bool last = i + 1 == count;
+        if (focused && caret >= from && (caret <= to || (last && caret <= value.size())) &&
+            (last || caret < lines[static_cast<size_t>(i) + 1].first)) {
+          const int x = c.left + 2 + layout.measure(value.substr(from, std::min(caret, to) - from), font());
+          fill(dc, RECT{x, y, x + 1, y + h}, text);
+        }
       }
       return;
     }
@@ -555,6 +574,11 @@ class ControlBox final : public ReplacedBox {
       layout.text(dc, "Browse...", font(), GetSysColor(COLOR_BTNTEXT), button.left + 6 + 2, ty);
     }
     layout.text(dc, value, font(), text, field.left + 1, ty);
+    if (source->document().activeElement() == source && !disabled && kind_ != "file") {
+      // The insertion point of the focused field.
+      const int x = field.left + 1 + layout.measure(value.substr(0, source->caret()), font());
+      fill(dc, RECT{x, ty, x + 1, ty + tm.tmHeight}, text);
+    }
   }
 
  private:

@@ -325,6 +325,51 @@ std::optional<RECT> PageLayout::boxOf(const Element& e) const {
   return toRect(p);
 }
 
+std::optional<std::size_t> PageLayout::caretAt(const Element& field, int x, int y) {
+  const litehtml::element* b = boxElement(field);
+  if (!b) return std::nullopt;
+  const RECT c = toRect(placement(*b));
+  const litehtml::uint_ptr font = const_cast<litehtml::element*>(b)->get_font();
+  std::string value = field.value();
+  if (field.type() == "password") value.assign(value.size(), '*');
+  // As the field draws its text: a pixel (a text area two) inside its box,
+  // a text area's lines from its first shown one.
+  std::size_t from = 0, to = value.size();
+  int left = c.left + 1;
+  if (field.tagName() == "TEXTAREA") {
+    left = c.left + 2;
+    const int h = std::max(1, static_cast<int>(metrics(font).tmHeight));
+    int line = field.scrollLine() + std::max(0, (y - c.top - 1) / h);
+    for (; line > 0; --line) {
+      const std::size_t next = value.find('\n', from);
+      if (next == std::string::npos) break;
+      from = next + 1;
+    }
+    to = value.find('\n', from);
+    if (to == std::string::npos) to = value.size();
+    if (to > from && value[to - 1] == '\r') --to;
+  }
+  std::size_t best = from;
+  int bestDistance = std::abs(x - left);
+  for (std::size_t i = from + 1; i <= to; ++i) {
+    if (i < to && (static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;
+    const int d = std::abs(x - (left + measure(value.substr(from, i - from), font)));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+std::optional<int> PageLayout::textAreaRows(const Element& area) {
+  const litehtml::element* b = boxElement(area);
+  if (!b) return std::nullopt;
+  const RECT c = toRect(placement(*b));
+  const int line = std::max(1, static_cast<int>(metrics(const_cast<litehtml::element*>(b)->get_font()).tmHeight));
+  return std::max(1, (c.bottom - c.top - 2) / line);
+}
+
 std::optional<RECT> PageLayout::contentBoxOf(const Element& e) const {
   const litehtml::element* b = boxElement(e);
   if (!b) return std::nullopt;

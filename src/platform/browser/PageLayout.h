@@ -82,6 +82,12 @@ class PageLayout final : public litehtml::document_container {
   // The content box of a replaced element (a picture, a field, a frame).
   std::optional<RECT> contentBoxOf(const Element& e) const;
   bool holds(const Element& e) const { return boxes_.count(&e) != 0; }
+  // The insertion point of a text field nearest a layout point: a byte
+  // offset into its value at a character's start (a text area's shown line
+  // under y, a one-line field's only line).
+  std::optional<std::size_t> caretAt(const Element& field, int x, int y);
+  // The whole lines a text area shows.
+  std::optional<int> textAreaRows(const Element& area);
   CanvasBackground canvas() const;
 
   const Document& document() const { return doc_; }

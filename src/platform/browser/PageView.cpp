@@ -197,6 +197,7 @@ PageView::~PageView() = default;
 PageView& PageView::root() { return parent_ ? parent_->root() : *this; }
 
 void PageView::setDocument(std::shared_ptr<Document> doc) {
+  root().openSelect_ = nullptr;
   doc_ = std::move(doc);
   scrollTop_ = 0;
   revision_ = ~0u;
@@ -612,6 +613,7 @@ void PageView::paint(HDC dc, const RECT& dirty) {
     RECT edge = bounds_;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   }
+  if (openSelect_ && !parent_) paintSelectList(dc);
   RestoreDC(dc, -1);
 }
 
@@ -752,6 +754,10 @@ void PageView::invalidate() {
 }
 
 void PageView::mouseDown(POINT pt) {
+  if (root().openSelect_ && root().selectMouseDown(pt)) {
+    root().pressed_ = {};
+    return;
+  }
   PageHit hit = hitTest(pt);
   PageView& r = root();
   r.pressed_ = hit;
@@ -789,6 +795,13 @@ void PageView::mouseDown(POINT pt) {
     r.focusValue_ = isTextField(focus) ? focus->value() : std::string();
     raise("focus", focus, pt);
   }
+  if (focus && controlKind(*focus) == "textarea" && v->textAreaMouseDown(*focus, pt)) {
+    invalidate();
+    return;
+  }
+  if (focus && isTextField(focus)) v->placeCaret(*focus, pt);
+  if (focus && controlKind(*focus) == "select" && !focus->hasAttribute("disabled"))
+    if (auto box = v->boxHere(*focus)) r.openSelectList(*focus, *box);
   invalidate();
 }
 
@@ -885,7 +898,13 @@ void PageView::activate(const PageHit& hit) {
 }
 
 void PageView::wheel(POINT pt, int delta) {
+  if (root().openSelect_ && root().selectWheel(delta)) return;
   PageHit hit = hitTest(pt);
+  if (hit.control && hit.view && controlKind(*hit.control) == "textarea" &&
+      hit.view->scrollTextArea(*hit.control, -delta * 3 / 120)) {
+    invalidate();
+    return;
+  }
   PageView* v = hit.view ? hit.view : this;
   const int lines = -delta * 3 / 120;
   // A frame that cannot scroll further hands the wheel to the page around it.
@@ -906,6 +925,7 @@ PageView& PageView::focusedView() {
 }
 
 bool PageView::key(UINT vk) {
+  if (root().openSelect_ && root().selectKey(vk)) return true;
   PageView* v = &focusedView();
   Element* active = v->doc_ ? v->doc_->activeElement() : nullptr;
   if (!raise("keydown", active, {0, 0}, static_cast<int>(vk))) return true;
@@ -933,8 +953,15 @@ bool PageView::key(UINT vk) {
     activate(h);
     return true;
   }
-  if (isTextField(active) && vk != VK_PRIOR && vk != VK_NEXT) return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP ||
-                                                                      vk == VK_DOWN || vk == VK_HOME || vk == VK_END;
+  if (kind == "textarea" && v->textAreaKey(*active, vk)) {
+    invalidate();
+    return true;
+  }
+  if (isTextField(active) && moveCaret(*active, vk)) {
+    invalidate();
+    return true;
+  }
+  if (isTextField(active) && vk != VK_PRIOR && vk != VK_NEXT) return vk == VK_UP || vk == VK_DOWN;
   const int page = std::max(kLineStep, v->viewHeight() - kLineStep);
   switch (vk) {
     case VK_UP: return v->scrollBy(-kLineStep), true;
@@ -955,14 +982,18 @@ bool PageView::character(char ansi) {
   if (!isTextField(field) || field->hasAttribute("disabled") || field->hasAttribute("readonly")) return false;
   const std::string kind = controlKind(*field);
   std::string value = field->value();
+  // Typing goes in at the insertion point.
+  std::size_t at = field->caret();
   const unsigned char c = static_cast<unsigned char>(ansi);
   if (c == '\b') {
     // One character back, however many bytes it takes.
-    while (!value.empty() && (static_cast<unsigned char>(value.back()) & 0xC0) == 0x80) value.pop_back();
-    if (!value.empty()) value.pop_back();
+    std::size_t from = previousChar(value, at);
+    value.erase(from, at - from);
+    at = from;
   } else if (c == '\r') {
     if (kind == "textarea") {
-      value += "\r\n";
+      value.insert(at, "\r\n");
+      at += 2;
     } else {
       if (Element* form = field->form(); form && root().actions_.submit) root().actions_.submit(form, nullptr, POINT{0, 0});
       return true;
@@ -970,11 +1001,15 @@ bool PageView::character(char ansi) {
   } else if (c >= 0x20 && c != 0x7F) {
     const auto max = leadingInt(field->attribute("maxlength"));
     if (max && *max >= 0 && qv::os::utf8ToAnsi(value).size() >= static_cast<size_t>(*max)) return true;
-    value += qv::os::ansiToUtf8(std::string(1, ansi));
+    const std::string typed = qv::os::ansiToUtf8(std::string(1, ansi));
+    value.insert(at, typed);
+    at += typed.size();
   } else {
     return false;
   }
   field->setValue(value);
+  field->setCaret(at);
+  if (kind == "textarea") v->keepCaretInView(*field);
   invalidate();
   return true;
 }

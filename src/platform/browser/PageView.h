@@ -155,6 +155,32 @@ class PageView {
   void invalidate();
   void drawFocus(HDC dc, const RECT& clip);
   std::optional<RECT> boxHere(const Element& e);
+  // The insertion point of a text field (PageFields.cpp): put where a click
+  // lands, and moved by the arrows, Home, End and Delete.
+  void placeCaret(Element& field, POINT pt);
+  static bool moveCaret(Element& field, UINT vk);
+  static std::size_t previousChar(const std::string& utf8, std::size_t at);
+  static std::size_t nextChar(const std::string& utf8, std::size_t at);
+  // The open list of a <select> (PageFields.cpp), kept by the root view and
+  // drawn over the page below the field: a press outside it closes it, a
+  // row chooses, the keys move the choice, the wheel and its bar scroll it.
+  // A text area's lines: scrolled by the wheel and its bar, and the keys
+  // that move its insertion point by lines (kept in view).
+  bool scrollTextArea(Element& area, int lines);
+  bool textAreaMouseDown(Element& area, POINT pt);
+  bool textAreaKey(Element& area, UINT vk);
+  void keepCaretInView(Element& area);
+  void openSelectList(Element& select, const RECT& box);
+  void closeSelectList();
+  bool selectMouseDown(POINT pt);
+  bool selectKey(UINT vk);
+  bool selectWheel(int delta);
+  void paintSelectList(HDC dc);
+  RECT selectBarRect() const;
+  Element* openSelect_ = nullptr;
+  RECT selectRect_{0, 0, 0, 0};
+  int selectTop_ = 0;
+  int selectCount_ = 0;
 
   std::shared_ptr<Document> doc_;
   ViewOptions options_;

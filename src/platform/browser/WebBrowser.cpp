@@ -16,6 +16,7 @@
 #include "platform/os/kernel/ResFile.h"
 #include "platform/os/kernel/Shell.h"
 #include "platform/os/kernel/Version.h"
+#include "platform/os/user/Clipboard.h"
 #include "platform/os/user/HtmlHelp.h"
 #include "platform/os/user/Input.h"
 #include "platform/os/user/Message.h"
@@ -1486,7 +1487,9 @@ void WebBrowser::findDialog() {
 
 void WebBrowser::copySelection() {
   if (!doc_) return;
-  qv::desktop::Recorder::record("clipboard", {qv::os::utf8ToAnsi(doc_->selectionText())});
+  const std::string text = qv::os::utf8ToAnsi(doc_->selectionText());
+  qv::os::setClipboardText(text);
+  qv::desktop::Recorder::record("clipboard", {text});
 }
 
 void WebBrowser::print(const std::string& header, const std::string& footer) {

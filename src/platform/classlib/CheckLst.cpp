@@ -68,8 +68,9 @@ void TCheckListBox::toggle(int Index) {
 
 void TCheckListBox::WMLButtonDown(TWMMouse& Message) {
   int i = ItemAtPos(Message.Pos(), true);
+  int boxLeft = i >= 0 ? ItemRect(i).left : 0;
   TCustomListBox::WMLButtonDown(Message);
-  if (i >= 0 && Message.XPos < kCheckColumn) toggle(i);
+  if (i >= 0 && Message.XPos >= boxLeft && Message.XPos < boxLeft + kCheckColumn) toggle(i);
 }
 
 void TCheckListBox::WMChar(TWMKey& Message) {

@@ -1555,8 +1555,9 @@ void TWinControl::Dispatch(TMessage& Message) {
     // The application's loop reflects every key message to the control
     // before dispatching it. The class library's own key handling (the
     // form's key preview, KeyDown and the rest) happens on the dispatched
-    // message, so the reflected copy answers 0: not taken. Controls that
-    // hold windows of others (OLE controls) take keys here.
+    // message; the reflected copy is taken (1) only for the form's dialog
+    // keys and accelerators. Controls that hold windows of others (OLE
+    // controls) take keys here.
     case CN_KEYDOWN:
     case CN_KEYUP:
     case CN_CHAR:
@@ -1565,7 +1566,15 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CN_SYSKEYUP:
     case CN_SYSCHAR:
     case CN_SYSDEADCHAR:
-      Message.Result = 0;
+      Message.Result = reflectedKey(Message) ? 1 : 0;
+      return;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+      Broadcast(Message);
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      focusChanged(Message);
       return;
     case WM_PAINT: {
       TWMPaint m(Message);
@@ -1875,6 +1884,8 @@ void TWinControl::WMChar(TWMKey& Message) {
 void TWinControl::CMEnabledChanged(TMessage& Message) {
   (void)Message;
   if (FHandle && !ComponentState().Contains(csDesigning)) EnableWindow(FHandle, FEnabled);
+  // Our controls draw the enabled state themselves: the face changes with it.
+  if (FHandle && dynamic_cast<TCustomControl*>(this)) Invalidate();
 }
 
 void TWinControl::CMVisibleChanged(TMessage& Message) {

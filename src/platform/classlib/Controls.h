@@ -538,6 +538,15 @@ class TWinControl : public TControl {
   bool Focused() const;
   // EInvalidOperation "Cannot focus a disabled or invisible window".
   virtual void SetFocus();
+  // The windowed descendants in tab order, each followed by its own.
+  void GetTabOrderList(std::vector<TWinControl*>& List) const;
+  // The control after (or before) CurControl in the tab order of this
+  // control's descendants, wrapping around; only tab stops when CheckTabStop,
+  // only direct children when CheckParent; never one that cannot take the
+  // focus. CurControl null starts at the ends.
+  TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
+  // Focuses FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop).
+  void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
@@ -646,6 +655,10 @@ class TWinControl : public TControl {
  private:
   bool isControlMouseMsg(TMessage& Message);
   void trackMouse(const TMessage& Message);
+  // The reflected keys: the dialog keys and characters that the control
+  // does not want go to its form (CM_DIALOGKEY, CM_DIALOGCHAR).
+  bool reflectedKey(const TMessage& Message);
+  void focusChanged(TMessage& Message);
   void doAlign(TAlign AAlign, TControl* AControl, TRect& Rect);
   void createChildHandles();
   void updateShowing();

@@ -585,6 +585,7 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FActiveControl) FActiveControl = nullptr;
+  if (Operation == opRemove && AComponent == FFocusedControl) FFocusedControl = nullptr;
 }
 
 void TCustomForm::FocusControl(TWinControl* Control) {
@@ -845,6 +846,9 @@ void TCustomForm::setActive(bool Value) {
   if (Value) {
     FFormState.Include(fsActivated);
     if (Screen) Screen->setActiveForm(this);
+    // A form opens with its first tab stop focused, so typing goes somewhere.
+    if (!FActiveControl && !ComponentState().Contains(csDesigning))
+      SetActiveControl(FindNextControl(nullptr, true, true, false));
     if (FActiveControl && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
     Activate();
     if (Screen) Screen->activeControlChanged();
@@ -944,6 +948,31 @@ bool TCustomForm::previewKey(MSG& Msg) {
   return key == 0;
 }
 
+bool TCustomForm::dialogKey(TMessage& Message) {
+  if (GetKeyState(VK_MENU) < 0) return false;
+  switch (Message.WParam) {
+    case VK_TAB:
+      if (GetKeyState(VK_CONTROL) < 0) return false;
+      SelectNext(ActiveControl(), GetKeyState(VK_SHIFT) >= 0, true);
+      Message.Result = 1;
+      return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      // The arrows walk the focused control's siblings, tab stops or not:
+      // the buttons of a radio group.
+      if (TWinControl* active = ActiveControl(); active && active != this) {
+        if (TWinControl* parent = active->Parent())
+          parent->SelectNext(active, Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN, false);
+        Message.Result = 1;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TCustomForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_CLOSE:
@@ -963,6 +992,32 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_ACTIVATE: {
       DefaultHandler(Message);
       setActive(LOWORD(Message.WParam) != WA_INACTIVE);
+      return;
+    }
+    case CM_DIALOGKEY:
+      if (dialogKey(Message)) return;
+      break;
+    case CM_FOCUSCHANGED: {
+      // The control that took the focus is the one to give it back to.
+      auto* control = reinterpret_cast<TWinControl*>(Message.LParam);
+      if (control != FActiveControl) {
+        if (FActiveControl) FActiveControl->RemoveFreeNotification(this);
+        FActiveControl = control;
+        if (control) control->FreeNotification(this);
+      }
+      // Entering is a control taking the focus from another of the form's,
+      // not the form coming back to the front.
+      if (control != FFocusedControl) {
+        // The notification stays: the active control may share it.
+        FFocusedControl = control;
+        if (control) {
+          control->FreeNotification(this);
+          control->Perform(CM_ENTER);
+        }
+      }
+      Broadcast(Message);
+      Message.Result = 0;
+      if (Screen && Screen->FActiveForm == this) Screen->activeControlChanged();
       return;
     }
     case CM_RELEASE:

@@ -388,6 +388,8 @@ class TCustomForm : public TWinControl {
   void construct(bool Strict);
   void recreate();
   void frameSize(int& FrameWidth, int& FrameHeight) const;
+  // Tab and the arrows of CM_DIALOGKEY; false leaves the key to the controls.
+  bool dialogKey(TMessage& Message);
   bool previewKey(MSG& Msg);
   void applyPosition();
   void applyLayered();
@@ -410,6 +412,8 @@ class TCustomForm : public TWinControl {
   TIcon* FIcon = nullptr;
   bool FKeyPreview = false;
   TWinControl* FActiveControl = nullptr;
+  // The control that last took the focus: the next one to take it enters.
+  TWinControl* FFocusedControl = nullptr;
   TModalResult FModalResult = mrNone;
   TFormState FFormState;
   bool FActive = false;

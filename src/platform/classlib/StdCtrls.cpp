@@ -61,6 +61,19 @@ void paintMarkAndCaption(TCustomControl* C, HDC DC, UINT MarkState, TAlignment A
                     : TRect{0, 0, client.right - kMarkSize - 4, client.bottom};
   prepareText(DC, Font, Enabled);
   DrawText(DC, Caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  if (C->Focused()) {
+    // The platform's dotted rectangle around the caption, a pixel wider on
+    // each side, within the control.
+    TRect focus = text;
+    DrawText(DC, Caption.c_str(), -1, &focus, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_CALCRECT);
+    int height = focus.bottom - focus.top;
+    focus.top = (client.bottom - height) / 2;
+    focus.bottom = focus.top + height;
+    --focus.left;
+    ++focus.right;
+    IntersectRect(&focus, &focus, &client);
+    DrawFocusRect(DC, &focus);
+  }
 }
 
 }  // namespace
@@ -251,6 +264,7 @@ void TCustomEdit::SetSelStart(int Value) {
   FSelStart = Value;
   FSelLength = 0;
   clampSelection();
+  FAnchor = FSelStart;
   Invalidate();
 }
 
@@ -269,9 +283,14 @@ std::string TCustomEdit::SelText() const {
 void TCustomEdit::replaceSelection(const std::string& Value) {
   clampSelection();
   std::string t = Text();
+  FUndoText = t;
+  FUndoSelStart = FSelStart;
+  FUndoSelLength = FSelLength;
+  FCanUndo = true;
   t.replace(static_cast<std::size_t>(FSelStart), static_cast<std::size_t>(FSelLength), Value);
   FSelStart += static_cast<int>(Value.size());
   FSelLength = 0;
+  FAnchor = FSelStart;
   SetText(t);
   clampSelection();
   Invalidate();
@@ -281,6 +300,7 @@ void TCustomEdit::SetSelText(const std::string& Value) { replaceSelection(Value)
 
 void TCustomEdit::SelectAll() {
   FSelStart = 0;
+  FAnchor = 0;
   FSelLength = GetTextLen();
   Invalidate();
 }
@@ -297,6 +317,7 @@ void TCustomEdit::CMTextChanged(TMessage& Message) {
 }
 
 void TCustomEdit::WndProc(TMessage& Message) {
+  if (editMessage(Message)) return;
   switch (Message.Msg) {
     case WM_ENABLE:
       // The platform's edit redraws its field grey or white at once.
@@ -343,6 +364,11 @@ void TCustomEdit::WndProc(TMessage& Message) {
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
       return;
+    case CM_ENTER:
+      // Entered from the keyboard, the whole text is selected for retyping.
+      if (!FControlState.Contains(csLButtonDown)) SelectAll();
+      inherited::WndProc(Message);
+      return;
     default:
       inherited::WndProc(Message);
   }
@@ -366,6 +392,25 @@ void TCustomEdit::WMChar(TWMKey& Message) {
     replaceSelection("");
     return;
   }
+  switch (uch) {
+    case 1:  // Ctrl+A
+      SelectAll();
+      return;
+    case 3:  // Ctrl+C
+      CopyToClipboard();
+      return;
+    case 22:  // Ctrl+V
+      PasteFromClipboard();
+      return;
+    case 24:  // Ctrl+X
+      CutToClipboard();
+      return;
+    case 26:  // Ctrl+Z
+      Undo();
+      return;
+    default:
+      break;
+  }
   if (uch < 32) return;  // Return, Escape, Tab and control keys are the dialog's
   clampSelection();
   bool full = FMaxLength > 0 && GetTextLen() - FSelLength >= FMaxLength;
@@ -381,16 +426,17 @@ void TCustomEdit::WMKeyDown(TWMKey& Message) {
   bool shift = GetKeyState(VK_SHIFT) < 0;
   int len = GetTextLen();
   clampSelection();
-  int caret = FSelStart + FSelLength;
+  int caret = caretPos();
   auto move = [&](int to) {
     to = std::clamp(to, 0, len);
     if (shift) {
-      int anchor = FSelStart;
-      FSelStart = std::min(anchor, to);
-      FSelLength = std::abs(to - anchor);
+      if (FSelLength == 0) FAnchor = caret;
+      FSelStart = std::min(FAnchor, to);
+      FSelLength = std::abs(to - FAnchor);
     } else {
       FSelStart = to;
       FSelLength = 0;
+      FAnchor = to;
     }
     Invalidate();
   };
@@ -399,7 +445,7 @@ void TCustomEdit::WMKeyDown(TWMKey& Message) {
       move(FSelLength && !shift ? FSelStart : caret - 1);
       return;
     case VK_RIGHT:
-      move(FSelLength && !shift ? caret : caret + 1);
+      move(FSelLength && !shift ? FSelStart + FSelLength : caret + 1);
       return;
     case VK_HOME:
       move(0);
@@ -407,7 +453,17 @@ void TCustomEdit::WMKeyDown(TWMKey& Message) {
     case VK_END:
       move(len);
       return;
+    case VK_INSERT:
+      if (GetKeyState(VK_CONTROL) < 0)
+        CopyToClipboard();
+      else if (shift)
+        PasteFromClipboard();
+      return;
     case VK_DELETE:
+      if (shift) {
+        CutToClipboard();
+        return;
+      }
       if (FReadOnly) {
         MessageBeep(0);
         return;
@@ -422,22 +478,14 @@ void TCustomEdit::WMKeyDown(TWMKey& Message) {
 
 void TCustomEdit::WMLButtonDown(TWMMouse& Message) {
   if (CanFocus() && !Focused()) SetFocus();
-  std::string t = Text();
-  // The caret goes to the character boundary nearest the click.
-  int pos = 0;
-  int best = 1 << 30;
-  for (int i = 0; i <= static_cast<int>(t.size()); ++i) {
-    std::string shown = FPasswordChar ? std::string(static_cast<std::size_t>(i), FPasswordChar) : t.substr(0, i);
-    int x = 3 + qv::classlib::measureText(FFont, shown).cx;
-    if (std::abs(x - Message.XPos) < best) {
-      best = std::abs(x - Message.XPos);
-      pos = i;
-    }
-  }
-  FSelStart = pos;
-  FSelLength = 0;
-  Invalidate();
+  int pos = charAt(Message.XPos);
+  // Shift+click extends the selection from its anchor; a plain press sets
+  // the anchor, and the selection follows the pointer until release.
+  if (!(Message.Keys & MK_SHIFT)) FAnchor = pos;
+  FSelecting = true;
+  selectTo(pos);
   inherited::WMLButtonDown(Message);
+  SetMouseCapture(true);
 }
 
 void TCustomEdit::Paint() {
@@ -448,24 +496,27 @@ void TCustomEdit::Paint() {
     fill(dc, r, FColor);
   else
     fillSys(dc, r, COLOR_BTNFACE);
-  std::string t = Text();
-  if (FPasswordChar) t.assign(t.size(), FPasswordChar);
+  scrollToCaret();
+  std::string t = shownText();
   prepareText(dc, FFont, Enabled());
   TRect tr{r.left + 1, r.top, r.right - 1, r.bottom};
-  DrawText(dc, t.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, tr.left, tr.top, tr.right, tr.bottom);
+  // The text scrolled sideways: its start may lie left of the field.
+  TRect line{textX(0), tr.top, std::max(tr.right, textX(static_cast<int>(t.size())) + 1), tr.bottom};
+  DrawText(dc, t.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
   if (FSelLength > 0 && Focused()) {
-    int x1 = tr.left + qv::classlib::measureText(FFont, t.substr(0, FSelStart)).cx;
     std::string sel = t.substr(static_cast<std::size_t>(FSelStart), static_cast<std::size_t>(FSelLength));
-    int x2 = x1 + qv::classlib::measureText(FFont, sel).cx;
-    TRect hr{x1, tr.top + 1, x2, tr.bottom - 1};
+    TRect hr{textX(FSelStart), tr.top + 1, textX(FSelStart + FSelLength), tr.bottom - 1};
     fillSys(dc, hr, COLOR_HIGHLIGHT);
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     DrawText(dc, sel.c_str(), -1, &hr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
   } else if (Focused()) {
-    int x = tr.left + qv::classlib::measureText(FFont, t.substr(0, FSelStart)).cx;
+    int x = textX(FSelStart);
     TRect caret{x, tr.top + 2, x + 1, tr.bottom - 2};
     fillSys(dc, caret, COLOR_WINDOWTEXT);
   }
+  RestoreDC(dc, saved);
 }
 
 // ---------------------------------------------------------------------------
@@ -539,13 +590,25 @@ void TButton::WndProc(TMessage& Message) {
       Click();
       return;
     case CM_DIALOGKEY:
-      // Return reaches the default button, Escape the cancel button.
-      if (((Message.WParam == VK_RETURN && FDefault) || (Message.WParam == VK_ESCAPE && FCancel)) && Showing() &&
-          Enabled()) {
+      // Return reaches the active button (the focused one, else the
+      // default one), Escape the cancel button.
+      if (((Message.WParam == VK_RETURN && isActive()) || (Message.WParam == VK_ESCAPE && FCancel)) &&
+          KeyDataToShiftState(static_cast<LONG>(Message.LParam)).Empty() && CanFocus()) {
         Click();
         Message.Result = 1;
         return;
       }
+      break;
+    case CM_DIALOGCHAR:
+      if (qv::classlib::isAccel(static_cast<WORD>(Message.WParam), Caption()) && CanFocus()) {
+        Click();
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case CM_FOCUSCHANGED:
+      // The default button's frame goes to a focused button and comes back.
+      if (FDefault) Invalidate();
       break;
     case WM_GETDLGCODE:
       Message.Result = FDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON;
@@ -554,6 +617,14 @@ void TButton::WndProc(TMessage& Message) {
       break;
   }
   inherited::WndProc(Message);
+}
+
+bool TButton::isActive() const {
+  HWND focus = GetFocus();
+  TWinControl* focused = focus ? FindControl(focus) : nullptr;
+  if (dynamic_cast<TButton*>(focused) && topLevelParent(focused) == topLevelParent(const_cast<TButton*>(this)))
+    return focused == this;
+  return FDefault;
 }
 
 void TButton::WMKeyDown(TWMKey& Message) {
@@ -577,7 +648,7 @@ void TButton::WMLButtonUp(TWMMouse& Message) {
 void TButton::Paint() {
   HDC dc = Canvas()->Handle();
   TRect r = ClientRect();
-  bool framed = FDefault || Focused();
+  bool framed = isActive();
   if (qv::classlib::DrawThemedPushButton(dc, r, FPressed, framed, Enabled(), false)) {
     // The themed face has no black frame.
   } else {
@@ -645,6 +716,15 @@ void TCustomCheckBox::WndProc(TMessage& Message) {
     case BM_CLICK:
       Toggle();
       return;
+    case CM_DIALOGCHAR:
+      if (qv::classlib::isAccel(static_cast<WORD>(Message.WParam), Caption()) && CanFocus()) {
+        SetFocus();
+        if (Focused()) Toggle();
+        Message.Result = 1;
+        return;
+      }
+      inherited::WndProc(Message);
+      return;
     default:
       inherited::WndProc(Message);
   }
@@ -678,6 +758,9 @@ void TCustomCheckBox::Paint() {
 // ---------------------------------------------------------------------------
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
   FControlStyle = {csSetCaption, csDoubleClicks};
+  // Only the checked button of a group is a tab stop: Tab enters the group
+  // there (SetChecked keeps it so).
+  SetTabStop(false);
   FWidth = 113;
   FHeight = 17;
 }
@@ -710,6 +793,20 @@ void TRadioButton::WndProc(TMessage& Message) {
       return;
     case BM_CLICK:
       SetChecked(true);
+      return;
+    case CM_DIALOGCHAR:
+      if (qv::classlib::isAccel(static_cast<WORD>(Message.WParam), Caption()) && CanFocus()) {
+        SetFocus();
+        Message.Result = 1;
+        return;
+      }
+      inherited::WndProc(Message);
+      return;
+    case WM_SETFOCUS:
+      // The platform's radio button checks itself when the keyboard brings
+      // the focus (Tab into its group, an arrow key, its accelerator).
+      inherited::WndProc(Message);
+      if (!FChecked && !FControlState.Contains(csLButtonDown) && !MouseCapture()) SetChecked(true);
       return;
     default:
       inherited::WndProc(Message);
@@ -888,20 +985,20 @@ LRESULT TCustomComboBox::dropWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_MOUSEMOVE: {
-      int i = static_cast<SHORT>(HIWORD(lParam)) / self->ItemHeight();
-      if (i != self->FDropHot && i < self->FItems->Count()) {
-        self->FDropHot = i;
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      return self->dropMouse(msg, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, wParam);
+    case WM_MOUSEWHEEL:
+      self->wheel(GET_WHEEL_DELTA_WPARAM(wParam));
       return 0;
-    }
-    case WM_LBUTTONUP: {
-      int i = static_cast<SHORT>(HIWORD(lParam)) / self->ItemHeight();
-      self->SetDroppedDown(false);
-      if (i >= 0 && i < self->FItems->Count()) self->choose(i);
+    case WM_CAPTURECHANGED:
+      // Losing the mouse to another window (a menu, a message box) closes it.
+      if (reinterpret_cast<HWND>(lParam) != hwnd) self->SetDroppedDown(false);
       return 0;
-    }
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
     default:
@@ -909,13 +1006,84 @@ LRESULT TCustomComboBox::dropWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   }
 }
 
+LRESULT TCustomComboBox::dropMouse(UINT msg, POINT pt, WPARAM wParam) {
+  (void)wParam;
+  RECT client{};
+  GetClientRect(FDropWindow, &client);
+  const bool inside = PtInRect(&client, pt) != FALSE;
+  const int row = FDropRows.rowAt(pt);
+  const bool onRow = row >= 0 && row < FItems->Count();
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (FDropRows.dragging()) {
+        if (FDropRows.drag(pt)) InvalidateRect(FDropWindow, nullptr, FALSE);
+      } else if (onRow && row != FDropHot) {
+        FDropHot = row;
+        InvalidateRect(FDropWindow, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // The list holds the mouse: a press anywhere outside it closes it.
+      if (!inside) {
+        SetDroppedDown(false);
+      } else if (FDropRows.press(pt)) {
+        InvalidateRect(FDropWindow, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      // The release that ends a press on the bar, or one beside the rows
+      // (the end of the click that opened the list), leaves it open.
+      if (FDropRows.pressing()) {
+        FDropRows.release();
+        InvalidateRect(FDropWindow, nullptr, FALSE);
+      } else if (onRow) {
+        SetDroppedDown(false);
+        choose(row);
+      }
+      return 0;
+    default:
+      if (!inside) SetDroppedDown(false);
+      return 0;
+  }
+}
+
 void TCustomComboBox::paintDropList(HDC DC) {
   RECT client{};
   GetClientRect(FDropWindow, &client);
   fill(DC, client, FColor);
-  int h = ItemHeight();
-  for (int i = 0; i < FItems->Count(); ++i) DrawItem(DC, i, TRect{1, i * h + 1, client.right - 1, (i + 1) * h + 1}, i == FDropHot);
+  for (int i = FDropRows.top(); i < FItems->Count(); ++i) {
+    RECT r = FDropRows.rowRect(i);
+    if (r.top >= FDropRows.rowsRect().bottom) break;
+    DrawItem(DC, i, TRect{r.left, r.top, r.right, r.bottom}, i == FDropHot);
+  }
+  FDropRows.paintBar(DC);
   FrameRect(DC, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+}
+
+void TCustomComboBox::moveTo(int Index) {
+  int n = FItems->Count();
+  if (n == 0) return;
+  Index = std::clamp(Index, 0, n - 1);
+  if (DroppedDown()) {
+    FDropHot = Index;
+    FDropRows.ensureVisible(Index);
+    InvalidateRect(FDropWindow, nullptr, FALSE);
+  }
+  // The platform's list changes the choice as the highlight moves.
+  if (Index != FItemIndex) choose(Index);
+}
+
+void TCustomComboBox::wheel(int Delta) {
+  if (DroppedDown()) {
+    if (FDropRows.wheel(Delta)) InvalidateRect(FDropWindow, nullptr, FALSE);
+    return;
+  }
+  // Closed, each notch chooses the next or the previous item.
+  FWheelRest += Delta;
+  int notches = FWheelRest / WHEEL_DELTA;
+  FWheelRest -= notches * WHEEL_DELTA;
+  if (notches != 0) moveTo((FItemIndex < 0 ? 0 : FItemIndex) - notches);
 }
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
@@ -923,6 +1091,7 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
   if (!Value) {
     HWND h = FDropWindow;
     FDropWindow = nullptr;
+    if (h && GetCapture() == h) ReleaseCapture();
     if (h && IsWindow(h)) DestroyWindow(h);
     Invalidate();
     if (OnCloseUp) OnCloseUp(this);
@@ -938,14 +1107,20 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
     RegisterClass(&wc);
   }
   int rows = std::max(1, std::min(FDropDownCount, FItems->Count()));
+  int height = rows * ItemHeight() + 2;
   TPoint origin = ClientToScreen(TPoint{0, FHeight});
+  // A list that would leave the screen opens above the box.
+  if (origin.y + height > GetSystemMetrics(SM_CYSCREEN)) origin.y = ClientToScreen(TPoint{0, 0}).y - height;
   FDropHot = FItemIndex;
+  FDropRows = qv::classlib::RowScroller();
+  FDropRows.layout(RECT{1, 1, FWidth - 1, height - 1}, ItemHeight(), FItems->Count());
+  FDropRows.ensureVisible(FItemIndex);
   FDropWindow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kDropClass, "", WS_POPUP, origin.x, origin.y, FWidth,
-                               rows * ItemHeight() + 2, HandleAllocated() ? FHandle : nullptr, nullptr, nullptr,
-                               nullptr);
+                               height, HandleAllocated() ? FHandle : nullptr, nullptr, nullptr, nullptr);
   if (!FDropWindow) return;
   SetWindowLongPtr(FDropWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ShowWindow(FDropWindow, SW_SHOWNOACTIVATE);
+  SetCapture(FDropWindow);
   Invalidate();
 }
 
@@ -975,6 +1150,17 @@ void TCustomComboBox::WndProc(TMessage& Message) {
     case WM_KILLFOCUS:
       SetDroppedDown(false);
       break;
+    case WM_MOUSEWHEEL:
+      wheel(GET_WHEEL_DELTA_WPARAM(Message.WParam));
+      Message.Result = 0;
+      return;
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case CM_WANTSPECIALKEY:
+      // An open list takes Return and Escape for itself.
+      Message.Result = DroppedDown() && (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE) ? 1 : 0;
+      return;
     default:
       break;
   }
@@ -983,17 +1169,37 @@ void TCustomComboBox::WndProc(TMessage& Message) {
 
 void TCustomComboBox::WMKeyDown(TWMKey& Message) {
   if (DoKeyDown(Message)) return;
-  int n = FItems->Count();
+  const bool alt = (Message.KeyData & (1 << 29)) != 0;
+  // A page step keeps one row of the last page in view, as the platform's list.
+  const int page = std::max(1, (DroppedDown() ? FDropRows.pageRows() : FDropDownCount) - 1);
+  const int at = DroppedDown() ? FDropHot : FItemIndex;
   switch (Message.CharCode) {
     case VK_DOWN:
-    case VK_RIGHT:
-      if (n > 0 && FItemIndex < n - 1) choose(FItemIndex + 1);
-      return;
     case VK_UP:
+      if (alt) {
+        SetDroppedDown(!DroppedDown());
+        return;
+      }
+      [[fallthrough]];
+    case VK_RIGHT:
     case VK_LEFT:
-      if (n > 0 && FItemIndex > 0) choose(FItemIndex - 1);
+      if (alt) break;
+      moveTo(Message.CharCode == VK_DOWN || Message.CharCode == VK_RIGHT ? at + 1 : (at < 0 ? 0 : at - 1));
+      return;
+    case VK_HOME:
+      moveTo(0);
+      return;
+    case VK_END:
+      moveTo(FItems->Count() - 1);
+      return;
+    case VK_NEXT:
+      moveTo(at + page);
+      return;
+    case VK_PRIOR:
+      moveTo(at - page);
       return;
     case VK_F4:
+      if (alt) break;  // Alt+F4 closes the window
       SetDroppedDown(!DroppedDown());
       return;
     case VK_ESCAPE:
@@ -1003,12 +1209,13 @@ void TCustomComboBox::WMKeyDown(TWMKey& Message) {
       if (DroppedDown()) {
         int hot = FDropHot;
         SetDroppedDown(false);
-        if (hot >= 0) choose(hot);
+        if (hot >= 0 && hot != FItemIndex) choose(hot);
       }
       return;
     default:
-      inherited::WMKeyDown(Message);
+      break;
   }
+  inherited::WMKeyDown(Message);
 }
 
 void TCustomComboBox::WMChar(TWMKey& Message) {
@@ -1045,8 +1252,12 @@ void TCustomComboBox::WMChar(TWMKey& Message) {
 void TCustomComboBox::WMLButtonDown(TWMMouse& Message) {
   if (CanFocus() && !Focused()) SetFocus();
   bool onButton = Message.XPos >= FWidth - kComboButton - 2;
-  if (FStyle == csDropDownList || onButton) SetDroppedDown(!DroppedDown());
   inherited::WMLButtonDown(Message);
+  // After the press's own capture: the open list takes the mouse.
+  if (FStyle == csDropDownList || onButton) {
+    if (MouseCapture()) SetMouseCapture(false);
+    SetDroppedDown(!DroppedDown());
+  }
 }
 
 void TCustomComboBox::DrawItem(HDC DC, int Index, TRect R, bool Selected) {
@@ -1103,7 +1314,6 @@ void TCustomListBox::itemsChanged() {
   int n = FItems->Count();
   FSelection.resize(static_cast<std::size_t>(n), false);
   if (FItemIndex >= n) FItemIndex = -1;
-  if (FTopIndex >= n) FTopIndex = std::max(0, n - 1);
   Invalidate();
 }
 
@@ -1115,11 +1325,7 @@ void TCustomListBox::SetItemIndex(int Value) {
     if (Value >= 0) FSelection[static_cast<std::size_t>(Value)] = true;
   }
   // Scroll the item into view.
-  if (Value >= 0) {
-    int visible = std::max(1, ClientHeight() / ItemHeight());
-    if (Value < FTopIndex) FTopIndex = Value;
-    if (Value >= FTopIndex + visible) FTopIndex = Value - visible + 1;
-  }
+  if (Value >= 0) rows().ensureVisible(Value);
   Invalidate();
 }
 
@@ -1152,27 +1358,27 @@ int TCustomListBox::SelCount() const {
 }
 
 void TCustomListBox::SetTopIndex(int Value) {
-  FTopIndex = std::clamp(Value, 0, std::max(0, Count() - 1));
-  Invalidate();
+  if (rows().setTop(Value)) Invalidate();
 }
 
 int TCustomListBox::ItemHeight() const { return FItemHeight > 0 ? FItemHeight : 16; }
 
+qv::classlib::RowScroller& TCustomListBox::rows() const {
+  TRect client = const_cast<TCustomListBox*>(this)->ClientRect();
+  InflateRect(&client, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  FRows.layout(client, ItemHeight(), Count());
+  return FRows;
+}
+
 int TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
-  auto* self = const_cast<TCustomListBox*>(this);
-  TRect client = self->ClientRect();
-  if (Pos.x >= 0 && Pos.x < client.right && Pos.y >= 0) {
-    int i = FTopIndex + Pos.y / ItemHeight();
-    if (i < Count()) return i;
-  }
+  int i = rows().rowAt(Pos);
+  if (i >= 0 && i < Count()) return i;
   return Existing ? -1 : Count();
 }
 
 TRect TCustomListBox::ItemRect(int Index) const {
-  auto* self = const_cast<TCustomListBox*>(this);
-  int w = self->ClientWidth();
-  int top = (Index - FTopIndex) * ItemHeight();
-  return {0, top, w, top + ItemHeight()};
+  RECT r = rows().rowRect(Index);
+  return {r.left, r.top, r.right, r.bottom};
 }
 
 void TCustomListBox::Clear() {
@@ -1210,10 +1416,17 @@ void TCustomListBox::WndProc(TMessage& Message) {
       Message.Result = FItemIndex;
       return;
     case LB_GETTOPINDEX:
-      Message.Result = FTopIndex;
+      Message.Result = TopIndex();
+      return;
+    case WM_MOUSEWHEEL:
+      if (rows().wheel(GET_WHEEL_DELTA_WPARAM(Message.WParam))) Invalidate();
+      Message.Result = 0;
       return;
     case LB_SETTOPINDEX:
       SetTopIndex(static_cast<int>(Message.WParam));
+      return;
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
     default:
       inherited::WndProc(Message);
@@ -1222,16 +1435,58 @@ void TCustomListBox::WndProc(TMessage& Message) {
 
 void TCustomListBox::WMLButtonDown(TWMMouse& Message) {
   if (CanFocus() && !Focused()) SetFocus();
-  int i = ItemAtPos(Message.Pos(), true);
-  if (i >= 0) userSelect(i, KeysToShiftState(static_cast<WORD>(Message.Keys)));
+  // The list holds the mouse while the button is down: the bar's thumb
+  // drags, and the selection follows the pointer over the rows, unless the
+  // press starts a drag (OnMouseDown), which takes the mouse for itself.
+  SetMouseCapture(true);
+  if (rows().press(Message.Pos())) {
+    Invalidate();
+  } else {
+    int i = ItemAtPos(Message.Pos(), true);
+    if (i >= 0) userSelect(i, KeysToShiftState(static_cast<WORD>(Message.Keys)));
+    FSelecting = !FMultiSelect;
+  }
   inherited::WMLButtonDown(Message);
+  if (!MouseCapture()) {
+    FSelecting = false;
+    rows().release();
+  }
+}
+
+void TCustomListBox::WMMouseMove(TWMMouse& Message) {
+  inherited::WMMouseMove(Message);
+  if (rows().dragging()) {
+    if (rows().drag(Message.Pos())) Invalidate();
+    return;
+  }
+  if (!FSelecting || Count() == 0) return;
+  // Above or below the rows the list scrolls a row toward the pointer.
+  RECT area = rows().rowsRect();
+  int i;
+  if (Message.YPos < area.top)
+    i = std::max(0, rows().top() - 1);
+  else if (Message.YPos >= area.bottom)
+    i = std::min(Count() - 1, rows().top() + rows().pageRows());
+  else
+    i = std::min(Count() - 1, rows().top() + (Message.YPos - area.top) / ItemHeight());
+  if (i != FItemIndex) userSelect(i, {});
+}
+
+void TCustomListBox::WMLButtonUp(TWMMouse& Message) {
+  FSelecting = false;
+  if (rows().pressing()) {
+    rows().release();
+    Invalidate();
+  }
+  SetMouseCapture(false);
+  inherited::WMLButtonUp(Message);
 }
 
 void TCustomListBox::WMKeyDown(TWMKey& Message) {
   if (DoKeyDown(Message)) return;
   int n = Count();
   if (n == 0) return;
-  int visible = std::max(1, ClientHeight() / ItemHeight());
+  int visible = std::max(1, rows().pageRows() - 1);
   int to = FItemIndex;
   switch (Message.CharCode) {
     case VK_DOWN:
@@ -1280,15 +1535,16 @@ void TCustomListBox::Paint() {
   TRect r = ClientRect();
   if (!qv::classlib::DrawThemedFieldBorder(dc, r, Enabled())) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   fill(dc, r, FColor);
+  qv::classlib::RowScroller& list = rows();
+  RECT area = list.rowsRect();
   int saved = SaveDC(dc);
-  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-  for (int i = FTopIndex; i < Count(); ++i) {
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  for (int i = list.top(); i < Count(); ++i) {
     TRect ir = ItemRect(i);
-    if (ir.top >= r.bottom) break;
-    ir.left = r.left;
-    ir.right = r.right;
+    if (ir.top >= area.bottom) break;
     DrawItem(dc, i, ir);
     if (i == FItemIndex && Focused()) DrawFocusRect(dc, &ir);
   }
   RestoreDC(dc, saved);
+  list.paintBar(dc);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/RowScroller.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Graphics.h"
@@ -38,6 +39,9 @@
 #define EM_REPLACESEL 0x00C2
 #define EM_LIMITTEXT 0x00C5
 #define EM_SETREADONLY 0x00CF
+#define EM_CANUNDO 0x00C6
+#define EM_UNDO 0x00C7
+#define EM_EMPTYUNDOBUFFER 0x00CD
 #endif
 #ifndef LB_GETCURSEL
 #define LB_ERR (-1)
@@ -179,6 +183,13 @@ class TCustomEdit : public TCustomControl {
   void SetSelText(const std::string& Value);
   void SelectAll();
   void Clear() { SetText(""); }
+  // The selection through the clipboard; a password edit copies nothing.
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  // One step back, as the platform's edit keeps it: undoing again redoes.
+  bool CanUndo() const { return FCanUndo; }
+  void Undo();
 
   TNotifyEvent OnChange;
 
@@ -198,10 +209,32 @@ class TCustomEdit : public TCustomControl {
   void WMKeyDown(TWMKey& Message) override;
   void CMTextChanged(TMessage& Message) override;
   void WMLButtonDown(TWMMouse& Message) override;
+  void WMMouseMove(TWMMouse& Message) override;
+  void WMLButtonUp(TWMMouse& Message) override;
 
  private:
   void clampSelection();
   void replaceSelection(const std::string& Value);
+  // The text as shown (password characters), the client x of a character
+  // boundary, and the boundary nearest a client x.
+  std::string shownText() const;
+  int textX(int Pos) const;
+  int charAt(int X) const;
+  // The end of the selection that moves: the caret.
+  int caretPos() const;
+  // Scrolls the text sideways the least that keeps the caret in the field.
+  void scrollToCaret();
+  void selectTo(int Pos);
+  // Handles the editing messages (clipboard, undo); false for others.
+  bool editMessage(TMessage& Message);
+
+  int FScrollX = 0;
+  int FAnchor = 0;
+  bool FSelecting = false;
+  bool FCanUndo = false;
+  std::string FUndoText;
+  int FUndoSelStart = 0;
+  int FUndoSelLength = 0;
 
   int FMaxLength = 0;
   bool FReadOnly = false;
@@ -254,6 +287,9 @@ class TButton : public TButtonControl {
   void WMLButtonUp(TWMMouse& Message) override;
 
  private:
+  // Whether Return presses this button: the focused button of the form,
+  // else the default one.
+  bool isActive() const;
   bool FDefault = false;
   bool FCancel = false;
   TModalResult FModalResult = 0;
@@ -401,7 +437,12 @@ class TCustomComboBox : public TCustomControl {
  private:
   void itemsChanged(TObject* Sender);
   static LRESULT dropWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT dropMouse(UINT msg, POINT pt, WPARAM wParam);
   void paintDropList(HDC DC);
+  // Moves the highlight of the open list (or the choice of the closed box)
+  // to Index, clamped to the items.
+  void moveTo(int Index);
+  void wheel(int Delta);
 
   TStringList* FItems;
   int FItemIndex = -1;
@@ -409,6 +450,8 @@ class TCustomComboBox : public TCustomControl {
   int FDropDownCount = 8;
   HWND FDropWindow = nullptr;
   int FDropHot = -1;
+  qv::classlib::RowScroller FDropRows;
+  int FWheelRest = 0;
   int FPendingIndex = -1;
 };
 
@@ -450,7 +493,7 @@ class TCustomListBox : public TCustomControl {
   int SelCount() const;
   bool Sorted() const { return FItems->Sorted(); }
   void SetSorted(bool Value) { FItems->SetSorted(Value); }
-  int TopIndex() const { return FTopIndex; }
+  int TopIndex() const { return rows().top(); }
   void SetTopIndex(int Value);
   int ItemHeight() const;
   void SetItemHeight(int Value) { FItemHeight = Value; Invalidate(); }
@@ -479,6 +522,9 @@ class TCustomListBox : public TCustomControl {
   void WndProc(TMessage& Message) override;
   void WMKeyDown(TWMKey& Message) override;
   void WMLButtonDown(TWMMouse& Message) override;
+  void WMMouseMove(TWMMouse& Message) override;
+  void WMLButtonUp(TWMMouse& Message) override;
+  qv::classlib::RowScroller& rows() const;
 
   TStringList* FItems;
   std::vector<bool> FSelection;
@@ -487,8 +533,10 @@ class TCustomListBox : public TCustomControl {
   int FItemIndex = -1;
   bool FMultiSelect = false;
   bool FExtendedSelect = true;
-  int FTopIndex = 0;
   int FItemHeight = 16;
+  // The rows inside the sunken edge, laid out afresh for each use.
+  mutable qv::classlib::RowScroller FRows;
+  bool FSelecting = false;
 };
 
 class TListBox : public TCustomListBox {

@@ -331,16 +331,33 @@ std::map<std::string, DriverHandler> builtInCommands() {
     qv::os::injectMouse(WM_MOUSEMOVE, pt);
     return true;
   };
+  // A button pressed at one point and released at another, with moves
+  // between, is a drag.
+  for (auto [name, message] : {std::pair{"down", WM_LBUTTONDOWN}, std::pair{"up", WM_LBUTTONUP},
+                               std::pair{"rdown", WM_RBUTTONDOWN}, std::pair{"rup", WM_RBUTTONUP}}) {
+    t[name] = [message](const std::string& a, std::string& e) {
+      POINT pt;
+      if (!parsePoint(a, pt, e)) return false;
+      qv::os::injectMouse(message, pt);
+      return true;
+    };
+  }
+  // wheel DELTA turns the wheel where the cursor is, wheel X Y DELTA over a
+  // screen point; 120 a notch away from the person (up), -120 toward (down).
   t["wheel"] = [](const std::string& a, std::string& e) {
-    POINT pt;
+    POINT pt{};
     long long delta = 0;
     const size_t last = a.find_last_of(' ');
-    if (last == std::string::npos || !parsePoint(a.substr(0, last), pt, e)) return false;
-    if (!parseInt(a.substr(last + 1), delta) || delta < -32768 || delta > 32767) {
+    if (last == std::string::npos) {
+      GetCursorPos(&pt);
+    } else if (!parsePoint(a.substr(0, last), pt, e)) {
+      return false;
+    }
+    if (!parseInt(last == std::string::npos ? a : a.substr(last + 1), delta) || delta < -32768 || delta > 32767) {
       e = "bad wheel delta";
       return false;
     }
-    qv::os::injectMouse(WM_MOUSEWHEEL, pt, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16);
+    qv::os::injectMouse(WM_MOUSEWHEEL, pt, static_cast<WPARAM>(MAKELONG(0, static_cast<short>(delta))));
     return true;
   };
   t["stopwatch"] = [](const std::string&, std::string&) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlInput.h"
 #include "DesktopTest.h"
 #include "platform/classlib/CheckLst.h"
 #include "platform/classlib/StdCtrls.h"
@@ -217,8 +218,9 @@ TEST_F(StdCtrlsTest, ListBoxSelectsByClickAndReportsItsGeometry) {
   int clicks = 0;
   list->OnClick = [&](TObject*) { ++clicks; };
   root->HandleNeeded();
+  // Rows start inside the 2-pixel sunken edge and end at the scroll bar.
   TRect r = list->ItemRect(1);
-  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{0, 16, list->ClientWidth(), 32}));
+  EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{2, 18, 100 - 2 - 16, 34}));
   EXPECT_EQ(list->ItemAtPos({5, 20}, true), 1);
   EXPECT_EQ(list->ItemAtPos({5, 200}, true), -1);
   EXPECT_EQ(list->ItemAtPos({5, 200}, false), 5);
@@ -396,15 +398,7 @@ TEST_F(StdCtrlsTest, LabelAutoSizesToItsTextAndWrapsWithinItsWidth) {
 // Each control paints its state: a checked box, a chosen list item, a
 // pressed radio button differ from their plain selves.
 TEST_F(StdCtrlsTest, ControlsPaintTheirState) {
-  auto paint = [](TWinControl* c) {
-    TBitmap bmp;
-    bmp.SetSize(c->Width(), c->Height());
-    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0);
-    std::vector<COLORREF> px;
-    for (int y = 0; y < c->Height(); ++y)
-      for (int x = 0; x < c->Width(); ++x) px.push_back(GetPixel(bmp.Canvas()->Handle(), x, y));
-    return px;
-  };
+  auto paint = [](TWinControl* c) { return paintedPixels(c); };
   auto* box = add<TCheckBox>(root, {0, 0, 60, 17});
   auto* radio = add<TRadioButton>(root, {0, 20, 60, 17});
   auto* list = add<TListBox>(root, {0, 40, 60, 40});

@@ -1,6 +1,7 @@
 // The drag manager with real mouse input on a form: an item dragged from one
 // list box to another, the threshold, Escape cancelling, the capture and the
-// cursors on the way.
+// cursors on the way; and the same drag, the wheel and the right button from
+// the driver's commands.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/classlib/DragManager.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/driver/Driver.h"
 #include "platform/os/user/User.h"
 
 namespace {
@@ -163,6 +165,49 @@ TEST_F(DragDropTest, AutomaticModeAndReleasingBeforeTheThreshold) {
   EXPECT_EQ(GetCapture(), nullptr);
   mouse(WM_LBUTTONUP, at(right, 5, 6));
   EXPECT_EQ(log, (std::vector<std::string>{"over enter 5,6", "over move 5,6", "over leave 5,6"}));
+}
+
+// The driver's down, move and up make the same drag a person makes; wheel
+// turns the wheel where the cursor is; rdown and rup press the right button.
+TEST_F(DragDropTest, TheDriversDownMoveUpWheelAndRightButtonCommands) {
+  auto run = [](const std::string& line) {
+    std::string error;
+    EXPECT_TRUE(qv::desktop::runDriverCommand(line, error)) << line << ": " << error;
+    qv::os::pumpMessages();
+  };
+  auto pt = [this](TControl* c, int x, int y) {
+    POINT p = at(c, x, y);
+    return std::to_string(p.x) + " " + std::to_string(p.y);
+  };
+  int y = left->ItemRect(1).top + 3;
+  run("down " + pt(left, 20, y));
+  run("move " + pt(left, 60, y));
+  run("move " + pt(right, 7, 8));
+  run("up " + pt(right, 7, 8));
+  EXPECT_EQ(right->Items()->Text(), "beta\r\n");
+  EXPECT_EQ(log.back(), "end right 7,8");
+
+  for (int i = 0; i < 30; ++i) right->Items()->Add("more " + std::to_string(i));
+  // The wheel turns for the focused window, as on the platform of the time.
+  run("click " + pt(right, 20, 20));
+  run("wheel -240");
+  EXPECT_EQ(right->TopIndex(), 6);
+  run("wheel 120");
+  EXPECT_EQ(right->TopIndex(), 3);
+
+  std::vector<std::string> buttons;
+  right->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int, int) {
+    buttons.push_back(b == mbRight ? "right down" : "other down");
+  };
+  right->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int, int) {
+    buttons.push_back(b == mbRight ? "right up" : "other up");
+  };
+  run("rdown " + pt(right, 20, 20));
+  run("rup " + pt(right, 20, 20));
+  EXPECT_EQ(buttons, (std::vector<std::string>{"right down", "right up"}));
+  std::string error;
+  EXPECT_FALSE(qv::desktop::runDriverCommand("wheel lots", error));
+  EXPECT_EQ(error, "expected a wheel delta");
 }
 
 }  // namespace

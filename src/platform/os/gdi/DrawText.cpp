@@ -167,31 +167,18 @@ class Layouter {
   void ellipsize(Marked& l) const {
     const std::string dots = "...";
     const int dotsWidth = width(dots);
-    auto endCut = [&](Marked& line, bool words) {
+    // DT_END_ELLIPSIS and DT_WORD_ELLIPSIS alike cut the line inside the
+    // word that does not fit and end it with the dots ("The quick bro...").
+    auto endCut = [&](Marked& line) {
       const std::string& s = line.s;
       size_t best = 0;
-      bool found = false;
       int x = 0;
       // Prefix widths grow with their length, so the first one that no longer
       // fits ends the search.
-      for (size_t k = 0; k <= s.size(); ++k) {
-        if (k > 0) x = advance(x, static_cast<unsigned char>(s[k - 1]));
+      for (size_t k = 1; k <= s.size(); ++k) {
+        x = advance(x, static_cast<unsigned char>(s[k - 1]));
         if (x + dotsWidth > width_) break;
-        bool wordEnd = k == 0 || (k < s.size() && s[k] == ' ' && s[k - 1] != ' ');
-        if (!words || wordEnd) {
-          best = k;
-          found = true;
-        }
-      }
-      if (words && (!found || best == 0)) {
-        // No whole word fits: cut inside the first one.
-        x = 0;
-        best = 0;
-        for (size_t k = 1; k <= s.size(); ++k) {
-          x = advance(x, static_cast<unsigned char>(s[k - 1]));
-          if (x + dotsWidth > width_) break;
-          best = k;
-        }
+        best = k;
       }
       line.s = s.substr(0, best) + dots;
       if (line.mark >= static_cast<int>(best)) line.mark = -1;
@@ -217,12 +204,11 @@ class Layouter {
           mark = -1;
         l.s = l.s.substr(0, best) + dots + tail;
         l.mark = mark;
-        if (width(l.s) > width_ && (format_ & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)))
-          endCut(l, (format_ & DT_WORD_ELLIPSIS) != 0);
+        if (width(l.s) > width_ && (format_ & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))) endCut(l);
         return;
       }
     }
-    endCut(l, (format_ & DT_WORD_ELLIPSIS) != 0 && !(format_ & DT_END_ELLIPSIS));
+    endCut(l);
   }
 
   TextLine finish(const Marked& l) const {

@@ -135,6 +135,30 @@ BOOL drawScroll(HDC dc, LPRECT rect, UINT state) {
   return TRUE;
 }
 
+// A latched button's face and an indeterminate box: the highlight, or
+// while the highlight is white (where the highlight alone would not show) a
+// dither of the face and white. The dither is the platform's: a 55AA pattern
+// aligned to the DC's origin, face where x + y is even, white elsewhere.
+void fillChecked(HDC dc, const RECT& r) {
+  const COLORREF light = sysColor(kColorBtnHighlight);
+  if (light != RGB(255, 255, 255)) {
+    fillSolid(dc, r, light);
+    return;
+  }
+  static const WORD kBits[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kBits);
+  HBRUSH brush = CreatePatternBrush(pattern);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  const COLORREF oldText = SetTextColor(dc, sysColor(kColorBtnFace));
+  const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+  PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
+  SetBkColor(dc, oldBack);
+  SetTextColor(dc, oldText);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+  DeleteObject(pattern);
+}
+
 BOOL drawButton(HDC dc, LPRECT rect, UINT state) {
   const UINT kind = state & 0xFFu;
   if (kind & DFCS_BUTTONPUSH) {
@@ -145,8 +169,11 @@ BOOL drawButton(HDC dc, LPRECT rect, UINT state) {
     else if (state & DFCS_FLAT) flags |= BF_FLAT;
     DrawEdge(dc, &r, edge, flags | BF_ADJUST);
     // The face is the button face in every style; a checked (latched)
-    // button's is the highlight.
-    fillSolid(dc, r, sysColor((state & DFCS_CHECKED) ? kColorBtnHighlight : kColorBtnFace));
+    // button's is the highlight, or the dither of face and white.
+    if (state & DFCS_CHECKED)
+      fillChecked(dc, r);
+    else
+      fillSolid(dc, r, sysColor(kColorBtnFace));
     if (state & DFCS_ADJUSTRECT) *rect = r;
     return TRUE;
   }
@@ -269,10 +296,10 @@ void drawCheckGlyph(HDC dc, const RECT& cell, UINT state) {
   RECT inner = cell;
   InflateRect(&inner, -2, -2);
   // The indeterminate state shows its grey mark on the highlight.
-  const COLORREF face = sysColor(dim                                        ? kColorBtnFace
-                                 : (threeState && (state & DFCS_CHECKED)) ? kColorBtnHighlight
-                                                                          : kColorWindow);
-  fillSolid(dc, inner, face);
+  if (!dim && threeState && (state & DFCS_CHECKED))
+    fillChecked(dc, inner);
+  else
+    fillSolid(dc, inner, sysColor(dim ? kColorBtnFace : kColorWindow));
   if (!(state & DFCS_CHECKED)) return;
   const COLORREF mark = sysColor((state & DFCS_INACTIVE) || threeState ? kColorBtnShadow : kColorWindowText);
   paintMap(dc, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top, kCheckMark, 9, 9,

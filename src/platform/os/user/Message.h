@@ -238,6 +238,7 @@ using PDWORD_PTR = DWORD_PTR*;
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 #define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) (static_cast<short>(HIWORD(wParam)))
 
 // PeekMessage.
 #define PM_NOREMOVE 0x0000

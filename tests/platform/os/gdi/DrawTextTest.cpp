@@ -116,8 +116,8 @@ TEST(DrawTextLayout, Ellipses) {
       {"abcdefgh", DT_END_ELLIPSIS, 35, "abcd..."},
       {"abcdefgh", DT_END_ELLIPSIS, 34, "abc..."},
       {"abcdefgh", DT_END_ELLIPSIS, 3, "..."},
-      {"ab cd efgh", DT_WORD_ELLIPSIS, 45, "ab cd..."},
-      {"abcdefgh", DT_WORD_ELLIPSIS, 30, "abc..."},  // no whole word fits: cut inside it
+      {"ab cd efghij", DT_WORD_ELLIPSIS, 50, "ab cd e..."},  // the word that does not fit is cut
+      {"abcdefgh", DT_WORD_ELLIPSIS, 30, "abc..."},
       {"C:\\Programme\\Firma\\setup.exe", DT_PATH_ELLIPSIS, 85, "C:\\P...\\setup.exe"},
       {"C:\\Programme\\Firma\\setup.exe", DT_PATH_ELLIPSIS, 20, "...\\setup.exe"},
       {"nopathatall", DT_PATH_ELLIPSIS, 30, "nop..."},  // without a separator the end is cut

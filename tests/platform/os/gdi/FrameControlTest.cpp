@@ -187,7 +187,9 @@ TEST_F(FrameControlTest, CheckBoxStates) {
       {DFCS_PUSHED, 's', 'd', 'f', 'f'},
       {DFCS_CHECKED | DFCS_MONO, 'k', 'w', 'w', 't'},
       {DFCS_CHECKED | DFCS_FLAT, 's', 'f', 'w', 't'},
-      {DFCS_BUTTON3STATE | DFCS_CHECKED, 's', 'd', 'h', 's'},
+      // Indeterminate on the classic white highlight: face and white
+      // dithered, face where x + y is even.
+      {DFCS_BUTTON3STATE | DFCS_CHECKED, 's', 'd', 'f', 's'},
   };
   for (const auto& c : cases) {
     Canvas canvas(13, 13, RGB(255, 0, 0));
@@ -336,10 +338,11 @@ TEST_F(FrameControlTest, CheckBoxesBitmapIsAGridOfGlyphs) {
   EXPECT_EQ(at(canvas, 13 + 5, 13 + 5), 't');
   EXPECT_EQ(at(canvas, 13, 13), 'f');
   EXPECT_EQ(at(canvas, 13 + 4, 13), 's');
-  // Row 2 three-state boxes: the checked one is highlight with a grey mark.
+  // Row 2 three-state boxes: the checked one is face and (white) highlight
+  // dithered, with a grey mark.
   EXPECT_EQ(at(canvas, 13 + 9, 26 + 3), 's');
   EXPECT_EQ(at(canvas, 13 + 2, 26 + 2), 'h');
-  EXPECT_EQ(at(canvas, 13 + 3, 26 + 2), 'h');
+  EXPECT_EQ(at(canvas, 13 + 3, 26 + 2), 'f');
 }
 
 TEST_F(FrameControlTest, OtherPredefinedBitmaps) {

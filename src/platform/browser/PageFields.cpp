@@ -1,0 +1,317 @@
+// A page's fields by hand: the insertion point of text fields (where a click
+// puts it, the keys that move it, the character steps of UTF-8 text it moves
+// by) and the list a <select> opens on a click.
+#include <algorithm>
+
+#include "platform/browser/HtmlDocument.h"
+#include "platform/browser/LayoutBoxes.h"
+#include "platform/browser/PageLayout.h"
+#include "platform/browser/PageScrollBar.h"
+#include "platform/browser/PageView.h"
+#include "platform/os/gdi/Gdi.h"
+#include "platform/os/kernel/CodePage.h"
+#include "platform/os/user/User.h"
+
+namespace qv::browser {
+
+namespace {
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+}  // namespace
+
+std::size_t PageView::previousChar(const std::string& utf8, std::size_t at) {
+  at = std::min(at, utf8.size());
+  if (at == 0) return 0;
+  --at;
+  while (at > 0 && continuation(utf8[at])) --at;
+  // A line break of a text area is one step.
+  if (at > 0 && utf8[at] == '\n' && utf8[at - 1] == '\r') --at;
+  return at;
+}
+
+std::size_t PageView::nextChar(const std::string& utf8, std::size_t at) {
+  if (at >= utf8.size()) return utf8.size();
+  if (utf8[at] == '\r' && at + 1 < utf8.size() && utf8[at + 1] == '\n') return at + 2;
+  ++at;
+  while (at < utf8.size() && continuation(utf8[at])) ++at;
+  return at;
+}
+
+void PageView::placeCaret(Element& field, POINT pt) {
+  prepare();
+  if (isFrameset()) return;
+  PageLayout* layout = pieceLayout(pieceOf(field));
+  const auto inLayout = layout ? layout->boxOf(field) : std::nullopt;
+  const auto inView = boxHere(field);
+  if (!inLayout || !inView) return;
+  // The view's point in the layout's coordinates.
+  const int x = pt.x - (inView->left - inLayout->left), y = pt.y - (inView->top - inLayout->top);
+  if (auto at = layout->caretAt(field, x, y)) field.setCaret(*at);
+}
+
+bool PageView::moveCaret(Element& field, UINT vk) {
+  const std::string value = field.value();
+  const std::size_t at = field.caret();
+  std::size_t to = at;
+  switch (vk) {
+    case VK_LEFT:
+      to = previousChar(value, at);
+      break;
+    case VK_RIGHT:
+      to = nextChar(value, at);
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = value.size();
+      break;
+    case VK_DELETE: {
+      if (field.hasAttribute("disabled") || field.hasAttribute("readonly")) return true;
+      std::string rest = value;
+      rest.erase(at, nextChar(value, at) - at);
+      field.setValue(rest);
+      break;
+    }
+    default:
+      return false;
+  }
+  field.setCaret(to);
+  return true;
+}
+
+}  // namespace qv::browser
+
+namespace qv::browser {
+
+namespace {
+constexpr int kSelectRows = 8;
+constexpr int kSelectRowHeight = 16;
+
+int selectedIndex(const std::vector<Element*>& options) {
+  for (size_t i = 0; i < options.size(); ++i)
+    if (options[i]->selected()) return static_cast<int>(i);
+  return 0;
+}
+}  // namespace
+
+RECT PageView::selectBarRect() const {
+  if (selectCount_ <= kSelectRows) return RECT{selectRect_.right - 1, 0, selectRect_.right - 1, 0};
+  return RECT{selectRect_.right - 1 - GetSystemMetrics(SM_CXVSCROLL), selectRect_.top + 1, selectRect_.right - 1,
+              selectRect_.bottom - 1};
+}
+
+void PageView::openSelectList(Element& select, const RECT& box) {
+  const auto options = optionsOf(select);
+  if (options.empty()) return;
+  openSelect_ = &select;
+  selectCount_ = static_cast<int>(options.size());
+  const int rows = std::min(kSelectRows, selectCount_);
+  const int height = rows * kSelectRowHeight + 2;
+  selectRect_ = RECT{box.left, box.bottom, box.right, box.bottom + height};
+  // A list that would leave the view opens above the field.
+  if (selectRect_.bottom > bounds_.bottom && box.top - height >= bounds_.top)
+    selectRect_ = RECT{box.left, box.top - height, box.right, box.top};
+  selectTop_ = std::clamp(selectedIndex(options) - rows + 1, 0, selectCount_ - rows);
+  invalidate();
+}
+
+void PageView::closeSelectList() {
+  openSelect_ = nullptr;
+  invalidate();
+}
+
+bool PageView::selectMouseDown(POINT pt) {
+  if (!PtInRect(&selectRect_, pt)) {
+    // The press that closes the list does nothing else.
+    closeSelectList();
+    return true;
+  }
+  const RECT bar = selectBarRect();
+  if (PtInRect(&bar, pt)) {
+    const int rows = std::min(kSelectRows, selectCount_);
+    const PageScrollBar sb(bar, selectCount_ * kSelectRowHeight, rows * kSelectRowHeight, selectTop_ * kSelectRowHeight);
+    switch (sb.partAt(pt)) {
+      case ScrollPart::LineUp: selectTop_ -= 1; break;
+      case ScrollPart::LineDown: selectTop_ += 1; break;
+      case ScrollPart::PageUp: selectTop_ -= rows; break;
+      case ScrollPart::PageDown: selectTop_ += rows; break;
+      default: break;
+    }
+    selectTop_ = std::clamp(selectTop_, 0, selectCount_ - rows);
+    invalidate();
+    return true;
+  }
+  const int row = selectTop_ + (pt.y - selectRect_.top - 1) / kSelectRowHeight;
+  const auto options = optionsOf(*openSelect_);
+  if (row >= 0 && row < static_cast<int>(options.size())) openSelect_->setValue(options[row]->value());
+  closeSelectList();
+  return true;
+}
+
+bool PageView::selectKey(UINT vk) {
+  const auto options = optionsOf(*openSelect_);
+  const int n = static_cast<int>(options.size());
+  const int rows = std::min(kSelectRows, n);
+  int at = selectedIndex(options);
+  switch (vk) {
+    case VK_UP: at -= 1; break;
+    case VK_DOWN: at += 1; break;
+    case VK_HOME: at = 0; break;
+    case VK_END: at = n - 1; break;
+    case VK_PRIOR: at -= rows - 1; break;
+    case VK_NEXT: at += rows - 1; break;
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_TAB:
+      closeSelectList();
+      return true;
+    default: return false;
+  }
+  at = std::clamp(at, 0, n - 1);
+  openSelect_->setValue(options[at]->value());
+  if (at < selectTop_) selectTop_ = at;
+  if (at >= selectTop_ + rows) selectTop_ = at - rows + 1;
+  invalidate();
+  return true;
+}
+
+bool PageView::selectWheel(int delta) {
+  const int rows = std::min(kSelectRows, selectCount_);
+  selectTop_ = std::clamp(selectTop_ - delta / WHEEL_DELTA * 3, 0, selectCount_ - rows);
+  invalidate();
+  return true;
+}
+
+void PageView::paintSelectList(HDC dc) {
+  const auto options = optionsOf(*openSelect_);
+  const int chosen = selectedIndex(options);
+  HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  FillRect(dc, &selectRect_, window);
+  DeleteObject(window);
+  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  const RECT bar = selectBarRect();
+  for (int i = selectTop_; i < static_cast<int>(options.size()) && i < selectTop_ + kSelectRows; ++i) {
+    RECT row{selectRect_.left + 1, selectRect_.top + 1 + (i - selectTop_) * kSelectRowHeight, bar.left,
+             selectRect_.top + 1 + (i - selectTop_ + 1) * kSelectRowHeight};
+    if (i == chosen) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(i == chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text = row;
+    text.left += 2;
+    const std::string shown = qv::os::utf8ToAnsi(options[i]->innerText());
+    DrawText(dc, shown.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  if (bar.right > bar.left) {
+    const int rows = std::min(kSelectRows, selectCount_);
+    PageScrollBar(bar, selectCount_ * kSelectRowHeight, rows * kSelectRowHeight, selectTop_ * kSelectRowHeight)
+        .paint(dc, false, ScrollPart::None);
+  }
+  FrameRect(dc, &selectRect_, GetSysColorBrush(COLOR_WINDOWFRAME));
+}
+
+}  // namespace qv::browser
+
+namespace qv::browser {
+
+namespace {
+// The start of each line of a text area's value.
+std::vector<std::size_t> lineStarts(const std::string& value) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < value.size(); ++i)
+    if (value[i] == '\n') starts.push_back(i + 1);
+  return starts;
+}
+
+std::size_t lineEnd(const std::string& value, const std::vector<std::size_t>& starts, std::size_t line) {
+  std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : value.size();
+  if (end > starts[line] && value[end - 1] == '\r') --end;
+  return end;
+}
+
+std::size_t lineOf(const std::vector<std::size_t>& starts, std::size_t at) {
+  return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+}
+}  // namespace
+
+bool PageView::scrollTextArea(Element& area, int lines) {
+  prepare();
+  if (isFrameset()) return false;
+  PageLayout* layout = pieceLayout(pieceOf(area));
+  const auto rows = layout ? layout->textAreaRows(area) : std::nullopt;
+  if (!rows) return false;
+  const int count = static_cast<int>(lineStarts(area.value()).size());
+  const int top = std::clamp(area.scrollLine(), 0, std::max(0, count - *rows));
+  const int to = std::clamp(top + lines, 0, std::max(0, count - *rows));
+  area.setScrollLine(to);
+  return to != top;
+}
+
+bool PageView::textAreaMouseDown(Element& area, POINT pt) {
+  prepare();
+  if (isFrameset()) return false;
+  PageLayout* layout = pieceLayout(pieceOf(area));
+  const auto box = layout ? layout->contentBoxOf(area) : std::nullopt;
+  const auto inLayout = layout ? layout->boxOf(area) : std::nullopt;
+  const auto inView = boxHere(area);
+  const auto rows = layout ? layout->textAreaRows(area) : std::nullopt;
+  if (!box || !inLayout || !inView || !rows) return false;
+  // The layout's box where the view shows it.
+  const int dx = inView->left - inLayout->left, dy = inView->top - inLayout->top;
+  const RECT bar{box->right + dx - GetSystemMetrics(SM_CXVSCROLL), box->top + dy, box->right + dx, box->bottom + dy};
+  if (!PtInRect(&bar, pt)) return false;
+  const int count = static_cast<int>(lineStarts(area.value()).size());
+  const int h = std::max(1, (bar.bottom - bar.top - 2) / *rows);
+  const int top = std::clamp(area.scrollLine(), 0, std::max(0, count - *rows));
+  switch (PageScrollBar(bar, count * h, *rows * h, top * h).partAt(pt)) {
+    case ScrollPart::LineUp: scrollTextArea(area, -1); break;
+    case ScrollPart::LineDown: scrollTextArea(area, 1); break;
+    case ScrollPart::PageUp: scrollTextArea(area, -*rows); break;
+    case ScrollPart::PageDown: scrollTextArea(area, *rows); break;
+    default: break;
+  }
+  return true;
+}
+
+bool PageView::textAreaKey(Element& area, UINT vk) {
+  const std::string value = area.value();
+  const auto starts = lineStarts(value);
+  const std::size_t at = area.caret();
+  const std::size_t line = lineOf(starts, at);
+  const std::size_t column = at - starts[line];
+  prepare();
+  PageLayout* layout = isFrameset() ? nullptr : pieceLayout(pieceOf(area));
+  const int page = std::max(1, (layout ? layout->textAreaRows(area).value_or(0) : 0) - 1);
+  long target = static_cast<long>(line);
+  switch (vk) {
+    case VK_UP: target -= 1; break;
+    case VK_DOWN: target += 1; break;
+    case VK_PRIOR: target -= page; break;
+    case VK_NEXT: target += page; break;
+    case VK_HOME: area.setCaret(starts[line]); return true;
+    case VK_END: area.setCaret(lineEnd(value, starts, line)); break;
+    default: return false;
+  }
+  if (vk != VK_END) {
+    const std::size_t to = static_cast<std::size_t>(std::clamp<long>(target, 0, static_cast<long>(starts.size()) - 1));
+    area.setCaret(std::min(starts[to] + column, lineEnd(value, starts, to)));
+  }
+  keepCaretInView(area);
+  return true;
+}
+
+void PageView::keepCaretInView(Element& area) {
+  prepare();
+  PageLayout* layout = isFrameset() ? nullptr : pieceLayout(pieceOf(area));
+  const int rows = layout ? layout->textAreaRows(area).value_or(0) : 0;
+  if (rows <= 0) return;
+  const int caretLine = static_cast<int>(lineOf(lineStarts(area.value()), area.caret()));
+  const int top = area.scrollLine();
+  if (caretLine < top) scrollTextArea(area, caretLine - top);
+  if (caretLine >= top + rows) scrollTextArea(area, caretLine - top - rows + 1);
+}
+
+}  // namespace qv::browser
