@@ -256,7 +256,10 @@ TEST_F(ScriptTest, FieldsRaiseFocusAndChangeAsThePersonUsesThem) {
   click(centreOfName("locked"));  // its onclick takes the tick back
   EXPECT_FALSE(control->document()->elementsByName("locked").at(0)->checked());
   // A step of the list by key is a change; the field left unchanged is none.
-  click(centreOfName("size"));
+  click(centreOfName("size"));  // opens its list, which Escape closes unchanged
+  SendMessage(control->window(), WM_KEYDOWN, VK_ESCAPE, 0);
+  qv::os::pumpMessages();
+  EXPECT_EQ(byId("picked")->innerText(), "S");
   SendMessage(control->window(), WM_KEYDOWN, VK_DOWN, 0);
   qv::os::pumpMessages();
   EXPECT_EQ(byId("picked")->innerText(), "M");

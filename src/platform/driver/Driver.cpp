@@ -354,7 +354,7 @@ std::map<std::string, DriverHandler> builtInCommands() {
       return false;
     }
     if (!parseInt(last == std::string::npos ? a : a.substr(last + 1), delta) || delta < -32768 || delta > 32767) {
-      e = "bad wheel delta";
+      e = "expected a wheel delta";
       return false;
     }
     qv::os::injectMouse(WM_MOUSEWHEEL, pt, static_cast<WPARAM>(MAKELONG(0, static_cast<short>(delta))));
