@@ -298,10 +298,14 @@ TEST_P(ProcessFailureTest, ShowsItsMessageAndEnds) {
   const FailureCase& f = GetParam();
   placeRuntime();
   for (const auto& [name, bytes] : f.files) writeFile("disc/" + name, bytes);
-  Child& c = start("fail", "", {}, f.profile);
+  // Each box stays open until it is answered.
+  const std::vector<std::string> texts = f.texts(discWindowsPath());
+  std::string script;
+  for (std::size_t i = 0; i < texts.size(); ++i) script += "answer OK\n";
+  Child& c = start("fail", script, {}, f.profile);
   ASSERT_TRUE(waitForEnd(c));
   std::vector<std::string> expected;
-  for (const auto& text : f.texts(discWindowsPath())) expected.push_back(logLine("msgbox", {f.caption, text, "16", "OK"}));
+  for (const auto& text : texts) expected.push_back(logLine("msgbox", {f.caption, text, "16", "OK"}));
   expected.push_back("exit");
   EXPECT_EQ(only(c, kSeen), expected);
 }
@@ -374,7 +378,7 @@ TEST_F(ProcessTest, LinksStartTheProgramsTheyName) {
             "<a href=\"tools/Notepad++.exe\" target=\"params:'read me.txt'\">withparams</a> "
             "<a href=\"notes.txt%00.exe\">zero</a></body></html>");
   writeFile("disc/tools/read me.txt", "the programs are not on this disc");
-  Child& c = start("links", "wait 1000\nlink plus\nwait 300\nlink withparams\nwait 300\nlink zero\nwait 300\nclose\n");
+  Child& c = start("links", "wait 1000\nanswer OK\nlink plus\nwait 300\nlink withparams\nwait 300\nanswer OK\nlink zero\nwait 300\nclose\n");
   ASSERT_TRUE(waitForEnd(c));
   const std::string program = fileUrl("tools/Notepad++.exe").substr(8);
   const std::string folder = discWindowsPath("tools\\");
@@ -404,7 +408,7 @@ TEST_F(ProcessTest, WebServerAddressesStayOnTheDisc) {
                                "<html><head><title>Served</title></head><body>"
                                "<a href=\"/tools/setup.exe\">setup</a> "
                                "<a href=\"/tools/%2e%2E%2F%2e%2e%5csecret.exe\">escape</a></body></html>"});
-  Child& c = start("server", "wait 2000\nlink setup\nwait 300\nlink escape\nwait 300\nclose\n",
+  Child& c = start("server", "wait 2000\nanswer OK\nlink setup\nwait 300\nanswer OK\nlink escape\nwait 300\nclose\n",
                    {server.url("/index.html")});
   ASSERT_TRUE(waitForEnd(c));
   const std::string program = fileUrl("tools/setup.exe").substr(8);
@@ -451,7 +455,7 @@ TEST_F(ProcessTest, AFailingPrinterIsReportedAndTheMenuGoesOn) {
   writeFile("disc/index.html", "<html><body><a href=\"javascript:window.print()\">print</a> "
                                "<a href=\"next.html\">next</a></body></html>");
   writeFile("disc/next.html", "<html><body>next</body></html>");
-  Child& c = start("print", "wait 1000\nprinter fail\nlink print\nwait 300\nlink next\nwait 300\nclose\n");
+  Child& c = start("print", "wait 1000\nprinter fail\nanswer OK\nlink print\nwait 300\nlink next\nwait 300\nclose\n");
   ASSERT_TRUE(waitForEnd(c));
   EXPECT_EQ(only(c, {"msgbox", "print", "navigate", "exit"}),
             (std::vector<std::string>{
@@ -501,7 +505,7 @@ TEST_F(ProcessTest, AMissingResultTemplateKeepsThePage) {
   writeFile("disc/search.qvix", "0001/pages/norm.html####Norm####\r\nder standard\r\n");
   writeFile("disc/other.html", "<html><body>other</body></html>");
   Child& c = start("template",
-                   "wait 1000\nfield searchterm Standard\nsubmit searchform\nwait 500\n"
+                   "wait 1000\nfield searchterm Standard\nanswer OK\nsubmit searchform\nwait 500\n"
                    "link other\nwait 300\nclose\n");
   ASSERT_TRUE(waitForEnd(c));
   EXPECT_EQ(only(c, {"msgbox", "navigate", "exit"}),

@@ -564,6 +564,7 @@ void startDriver(std::vector<std::string> lines) {
   d.lines = std::move(lines);
   d.installed = true;
   qv::os::setIdleHook(&onIdle);
+  Recorder::setScriptRunning(&driverBusy);
 }
 
 void stopDriver() {
