@@ -104,11 +104,7 @@ int ProgramTest::run(const std::function<int()>& mainBlock) {
   for (MSG stale; PeekMessage(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);) {
   }
   qv::os::setIdleHook([this] { return idle(); });
-  // A box opened while steps are still to come waits for them: a step may
-  // answer it as a person would.
-  qv::desktop::Recorder::setScriptRunning([this] { return !actions_.empty(); });
   int result = mainBlock();
-  qv::desktop::Recorder::setScriptRunning(nullptr);
   qv::os::setIdleHook(nullptr);
   return result;
 }

@@ -60,6 +60,7 @@ Box* boxOf(HWND hwnd) { return reinterpret_cast<Box*>(GetWindowLongPtr(hwnd, GWL
 
 void choose(HWND hwnd, Box& b, int index) {
   if (b.done || index < 0 || static_cast<std::size_t>(index) >= b.buttonRects.size()) return;
+  if (!b.spec->buttons[static_cast<std::size_t>(index)].closes) return;
   b.done = true;
   b.result = index;
   InvalidateRect(hwnd, nullptr, FALSE);

@@ -29,6 +29,8 @@ struct MessageButton {
   std::string name;   // the answer's name in logs and scripts: "Yes", "Cancel" ...
   std::string label;  // the caption shown, with its "&" accelerator
   int id = 0;
+  // Help only asks for help: the box stays open.
+  bool closes = true;
 };
 
 struct MessageWindowSpec {

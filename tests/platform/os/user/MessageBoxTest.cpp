@@ -5,6 +5,7 @@
 
 #include "DesktopTest.h"
 #include "Golden.h"
+#include "ModalSteps.h"
 #include "platform/desktop/Profile.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/CodePage.h"
@@ -18,43 +19,16 @@ using qv::desktop::Recorder;
 
 namespace {
 
-// Runs steps while a box is open, one at each idle moment, as a person at
-// the screen would act on it; the box waits for them.
 class MessageBoxTest : public qvtest::DesktopTest {
  protected:
-  void TearDown() override {
-    qv::os::setIdleHook(nullptr);
-    Recorder::setScriptRunning(nullptr);
-    DesktopTest::TearDown();
-  }
-  int show(const std::function<int()>& open, std::deque<std::function<void()>> steps) {
-    steps_ = std::move(steps);
-    qv::os::setIdleHook([this] {
-      if (steps_.empty()) return false;
-      auto step = std::move(steps_.front());
-      steps_.pop_front();
-      step();
-      return true;
-    });
-    Recorder::setScriptRunning([this] { return !steps_.empty(); });
-    const int result = open();
-    qv::os::setIdleHook(nullptr);
-    Recorder::setScriptRunning(nullptr);
-    return result;
+  static int show(const std::function<int()>& open, std::deque<qvtest::Step> steps) {
+    return qvtest::runWithSteps(open, std::move(steps));
   }
   static HWND box() { return FindWindow(qv::os::user::kMessageWindowClass, nullptr); }
-  static void key(UINT vk, bool shift = false, bool alt = false) {
-    if (shift) qv::os::injectKey(VK_SHIFT, true);
-    if (alt) qv::os::injectKey(VK_MENU, true);
-    qv::os::injectKey(vk, true);
-    qv::os::injectKey(vk, false);
-    if (alt) qv::os::injectKey(VK_MENU, false);
-    if (shift) qv::os::injectKey(VK_SHIFT, false);
-  }
+  static void key(UINT vk, bool shift = false, bool alt = false) { qvtest::pressKey(vk, shift, alt); }
   // The middle of the box's Nth button (from the left) on the screen.
   static POINT button(int n, int count) {
-    RECT r, c;
-    GetWindowRect(box(), &r);
+    RECT c;
     GetClientRect(box(), &c);
     POINT origin{0, 0};
     ClientToScreen(box(), &origin);
@@ -62,8 +36,6 @@ class MessageBoxTest : public qvtest::DesktopTest {
     const int left = (c.right - row) / 2;
     return {origin.x + left + n * 81 + 37, origin.y + c.bottom - 11 - 11};
   }
-
-  std::deque<std::function<void()>> steps_;
 };
 
 struct BoxCase {
@@ -134,7 +106,7 @@ struct KeyCase {
 };
 
 TEST_F(MessageBoxTest, TheKeyboardMovesTheFocusAndPressesButtons) {
-  auto k = [](UINT vk, bool shift = false, bool alt = false) { return [=] { key(vk, shift, alt); }; };
+  auto k = [](UINT vk, bool shift = false, bool alt = false) { return qvtest::keyStep(vk, shift, alt); };
   const KeyCase cases[] = {
       {MB_YESNOCANCEL, {k(VK_RETURN)}, IDYES},
       {MB_YESNOCANCEL | MB_DEFBUTTON2, {k(VK_RETURN)}, IDNO},
