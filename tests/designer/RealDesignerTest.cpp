@@ -15,7 +15,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,6 +28,8 @@
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/Registry.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/os/gdi/Png.h"
+#include "platform/os/user/SysColors.h"
 #include "runtime/rsFileVersion.h"
 
 extern char** environ;
@@ -303,6 +307,56 @@ TEST_F(RealDesignerTest, TheEnglishProfileShowsTheEnglishDesigner) {
   user.SetRootKey(HKEY_CURRENT_USER);
   ASSERT_TRUE(user.OpenKeyReadOnly("Software\\Borland\\Locales"));
   EXPECT_EQ(user.ReadString(program), "ENU");
+}
+
+// Closing an edited project asks whether to save it, in a box in front of
+// the designer that waits for its answer: the file stays as it was while
+// the question is open (an answer it has no button for changes nothing) and
+// after No; Yes saves it.
+TEST_F(RealDesignerTest, ClosingAnEditedProjectAsksInAWindowAndSavesOnlyOnYes) {
+  const std::string file = writeProjectFile("autorun.inf", kOldSettings);
+  std::string clickCaption;
+  step([&](TQVDesigner* d) { clickCaption = clickOn(d->AutorunCaptionEdit); });
+  launch("\"" + projectPath() + "\"");
+  const std::string shot = hostPath("question.png");
+  const std::vector<std::string> edit{"wait 200", clickCaption, "key End", "type -new", "close", "wait 200"};
+  std::vector<std::string> script = edit;
+  script.insert(script.end(), {"screenshot " + shot, "windows", "answer Cancel", "wait 100", "windows",
+                               "answer No", "end"});
+  Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()}, script);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(readFile(file), kOldSettings);
+  // The question in front of the designer, twice: Cancel is no answer to it.
+  std::vector<std::string> tops;
+  for (const auto& w : logged("window"))
+    if (w[0] == "#32770" || w[0] == "TQVDesigner") tops.push_back(w[0]);
+  EXPECT_EQ(tops, (std::vector<std::string>{"#32770", "TQVDesigner", "#32770", "TQVDesigner"}));
+  std::vector<std::string> answers;
+  for (const auto& e : logged("msgdlg")) answers.push_back(e.back());
+  EXPECT_EQ(answers, std::vector<std::string>{"No"});
+  EXPECT_EQ(logged("answer-unknown").size(), 1u);
+  EXPECT_TRUE(logged("unanswered").empty());
+  // The screenshot shows the box's active caption bar.
+  std::ifstream in(shot, std::ios::binary);
+  const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  qv::os::gdi::Image screen;
+  ASSERT_TRUE(qv::os::gdi::decodePng(png.data(), png.size(), screen));
+  std::vector<std::string> box;
+  for (const auto& w : logged("window"))
+    if (w[0] == "#32770" && box.empty()) box = w;
+  ASSERT_EQ(box.size(), 3u);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(box[2].c_str(), "%d %d %d %d", &left, &top, &right, &bottom), 4);
+  const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+  EXPECT_EQ(screen.at(left + 4, top + 4) & 0xFFFFFF,
+            (std::uint32_t{GetRValue(caption)} << 16) | (std::uint32_t{GetGValue(caption)} << 8) | GetBValue(caption));
+
+  script = edit;
+  script.insert(script.end(), {"answer Yes", "wait 200"});
+  run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()}, script);
+  EXPECT_EQ(run.exitCode, 0);
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("quorvel", "windowcaption", ""), "Demo-new");
 }
 
 // The runtime that the designer deploys is the program without its debug
