@@ -7,6 +7,8 @@
 #include "platform/desktop/Recorder.h"
 #include "platform/os/gdi/Icon.h"
 #include "platform/os/kernel/CodePage.h"
+#include "platform/os/kernel/Shell.h"
+#include "platform/os/user/Window.h"
 #include "platform/os/user/MessageWindow.h"
 
 namespace {
@@ -53,6 +55,39 @@ LPCSTR iconOf(UINT type) {
     default: return nullptr;
   }
 }
+
+// The shell's question before it replaces a file, a box of its own whose
+// answers a script gives as "answer shellconfirm yes|no|cancel".
+std::string askReplace(const std::string& target) {
+  const bool german = qv::desktop::profile().langId == 1031;
+  const std::size_t slash = target.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  qv::os::user::MessageWindowSpec spec;
+  spec.owner = GetActiveWindow();
+  spec.caption = german ? qv::os::ansi(u8"Ersetzen von Dateien bestätigen") : "Confirm File Replace";
+  spec.text = german ? qv::os::ansi(u8"Dieser Ordner enthält bereits eine Datei namens \"") + name +
+                           qv::os::ansi(u8"\".\r\n\r\nMöchten Sie die vorhandene Datei\r\n\r\n    ") + target +
+                           "\r\n\r\ndurch diese Datei ersetzen?"
+                     : "This folder already contains a file named '" + name +
+                           "'.\r\n\r\nWould you like to replace the existing file\r\n\r\n    " + target +
+                           "\r\n\r\nwith this one?";
+  spec.icon = LoadIcon(nullptr, IDI_QUESTION);
+  for (const ButtonText& t : {kYes, kNo, kCancel})
+    spec.buttons.push_back({t.name, german ? qv::os::ansi(t.de) : std::string(t.en), t.id});
+  spec.escapeButton = 2;
+  spec.answerKind = "shellconfirm";
+  MessageBeep(MB_ICONQUESTION);
+  switch (qv::os::user::runMessageWindow(spec)) {
+    case 1: return "no";
+    case 2:
+    case -1: return "cancel";
+    default: return "yes";
+  }
+}
+
+// Set as the program starts, as the shell's box is there with the window
+// manager.
+const bool kShellAsks = (qv::os::setReplaceQuestion(&askReplace), true);
 
 }  // namespace
 

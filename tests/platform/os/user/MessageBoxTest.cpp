@@ -9,6 +9,7 @@
 #include "platform/desktop/Profile.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/CodePage.h"
+#include "platform/os/kernel/Shell.h"
 #include "platform/os/user/Input.h"
 #include "platform/os/user/Message.h"
 #include "platform/os/user/MessageWindow.h"
@@ -168,6 +169,38 @@ TEST_F(MessageBoxTest, TheBoxIsInFrontOfItsDisabledOwnerUntilAnswered) {
   EXPECT_EQ(GetActiveWindow(), owner);
   EXPECT_EQ(box(), nullptr);
   DestroyWindow(owner);
+}
+
+// The shell's question before it replaces a file is a box of its own: No
+// keeps the file, Escape cancels the copy, Yes (its default) replaces.
+TEST_F(MessageBoxTest, TheShellAsksInABoxBeforeItReplacesAFile) {
+  writeFile("C/in/tool.txt", "new");
+  writeFile("C/out/tool.txt", "old");
+  auto copy = [] {
+    const std::string from = std::string("C:\\in\\tool.txt") + '\0', to = std::string("C:\\out") + '\0';
+    SHFILEOPSTRUCTA op{};
+    op.wFunc = FO_COPY;
+    op.pFrom = from.c_str();
+    op.pTo = to.c_str();
+    return SHFileOperationA(&op);
+  };
+  std::string shownText;
+  EXPECT_EQ(show(copy, {[&] {
+                          char text[64] = {};
+                          GetWindowText(box(), text, sizeof text);
+                          shownText = text;
+                        },
+                        qvtest::keyStep('N')}),
+            0);
+  EXPECT_EQ(shownText, qv::os::ansi(u8"Ersetzen von Dateien bestätigen"));
+  EXPECT_EQ(readFile(hostPath("C/out/tool.txt")), "old");
+  EXPECT_EQ(show(copy, {qvtest::keyStep(VK_ESCAPE)}), static_cast<int>(ERROR_CANCELLED));
+  EXPECT_EQ(readFile(hostPath("C/out/tool.txt")), "old");
+  EXPECT_EQ(show(copy, {qvtest::keyStep(VK_RETURN)}), 0);
+  EXPECT_EQ(readFile(hostPath("C/out/tool.txt")), "new");
+  std::vector<std::string> answers;
+  for (const auto& e : Recorder::eventsOf("shellconfirm")) answers.push_back(e.fields.back());
+  EXPECT_EQ(answers, (std::vector<std::string>{"no", "cancel", "yes"}));
 }
 
 // --- golden pictures -----------------------------------------------------------------
