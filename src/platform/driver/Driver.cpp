@@ -350,6 +350,14 @@ std::map<std::string, DriverHandler> builtInCommands() {
     Recorder::pushAnswer("msgbox", a);
     return true;
   };
+  t["menu"] = [](const std::string& a, std::string& e) {
+    if (a.empty()) {
+      e = "expected an item";
+      return false;
+    }
+    Recorder::pushAnswer("popupmenu", a);
+    return true;
+  };
   t["printer"] = [](const std::string& a, std::string& e) {
     if (lower(a) != "fail") {
       e = "expected fail";
