@@ -517,4 +517,30 @@ TEST_F(ProcessTest, AMissingResultTemplateKeepsThePage) {
   EXPECT_EQ(resultsPagesLeft(), 0u);
 }
 
+// The window's system menu opens as a menu window with the runtime's own
+// "Über Quorvel..." at its end (there with the splash screen); choosing it
+// brings the About box in front.
+TEST_F(ProcessTest, TheSystemMenuOpensTheAboutBox) {
+  placeRuntime();
+  writeFile("disc/autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n");
+  writeFile("disc/index.html", kIndex);
+  Child& c = start("about", "wait 4500\nsyscommand 61696\nwait 200\nwindows\nmenu \xC3\x9C" "ber Quorvel...\n"
+                            "wait 300\nwindows\nend\n");
+  ASSERT_TRUE(waitForEnd(c));
+  std::vector<std::string> fronts;
+  bool next = true;
+  for (const auto& l : logOf(c)) {
+    if (l.rfind("driver\twindows", 0) == 0) next = true;
+    else if (next && l.rfind("window\t", 0) == 0 && std::count(l.begin(), l.end(), '\t') == 3) {
+      fronts.push_back(l.substr(7, l.find('\t', 7) - 7));
+      next = false;
+    }
+  }
+  EXPECT_EQ(fronts, (std::vector<std::string>{"#32768", "TAboutBox"}));
+  const std::vector<std::string> menus = only(c, {"popupmenu"});
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_NE(menus[0].find("|-|" + qv::os::ansi(u8"Über Quorvel...")), std::string::npos) << menus[0];
+  EXPECT_TRUE(only(c, {"driver-error"}).empty());
+}
+
 }  // namespace

@@ -355,7 +355,7 @@ std::map<std::string, DriverHandler> builtInCommands() {
       e = "expected an item";
       return false;
     }
-    Recorder::pushAnswer("popupmenu", a);
+    Recorder::pushAnswer("popupmenu", qv::os::utf8ToAnsi(a));
     return true;
   };
   t["printer"] = [](const std::string& a, std::string& e) {
