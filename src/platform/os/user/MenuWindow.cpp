@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/desktop/Clock.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/gdi/Gdi.h"
+#include "platform/os/user/ModalLoop.h"
 #include "platform/os/user/User.h"
 
 namespace qv::os::user {
@@ -50,18 +50,6 @@ struct Tracker {
 };
 
 Tracker* current = nullptr;
-
-char mnemonicOf(const std::string& text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-  }
-  return 0;
-}
 
 // A menu glyph (check, bullet, arrow) in a colour: DrawFrameControl gives
 // the mask, black on white.
@@ -229,24 +217,6 @@ LRESULT menuProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     default: return DefWindowProc(hwnd, msg, wp, lp);
   }
-}
-
-void registerClass() {
-  WNDCLASSEXA wc{};
-  if (GetClassInfoEx(nullptr, kMenuWindowClass, &wc)) return;
-  wc.cbSize = sizeof wc;
-  wc.style = CS_SAVEBITS | CS_DROPSHADOW;
-  wc.lpfnWndProc = &menuProc;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = kMenuWindowClass;
-  RegisterClassExA(&wc);
-}
-
-HFONT menuFont() {
-  NONCLIENTMETRICSA ncm{};
-  ncm.cbSize = sizeof ncm;
-  if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return CreateFontIndirect(&ncm.lfMenuFont);
-  return CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
 }
 
 void repaint(Level& l) {
@@ -427,19 +397,15 @@ void onChar(Tracker& t, char ch) {
   setHot(l, next == matches.end() ? matches.front() : *next);
 }
 
-bool nobodyToAnswer() {
-  return qv::desktop::Clock::isVirtual() && !qv::desktop::Recorder::scriptRunning();
-}
-
 }  // namespace
 
 UINT trackPopupMenuWindows(HMENU menu, UINT flags, int x, int y, HWND owner,
                            const std::function<UINT(const std::string&)>& resolve) {
   if (current) return 0;  // one menu at a time, as the platform's menu mode
-  registerClass();
+  registerSystemClass(kMenuWindowClass, &menuProc, CS_SAVEBITS | CS_DROPSHADOW);
   Tracker t;
   t.owner = owner;
-  t.font = menuFont();
+  t.font = createMenuFont();
   current = &t;
   openLevel(t, menu, {x, y}, flags, -1);
   HWND top = t.levels.front()->hwnd;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/desktop/Clock.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/gdi/Gdi.h"
+#include "platform/os/user/ModalLoop.h"
 #include "platform/os/user/User.h"
 
 namespace qv::os::user {
@@ -42,18 +42,6 @@ std::string squeeze(const std::string& s) {
   for (char c : s)
     if (c != ' ' && c != '&') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-char mnemonicOf(const std::string& label) {
-  for (std::size_t i = 0; i + 1 < label.size(); ++i) {
-    if (label[i] != '&') continue;
-    if (label[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(label[i + 1])));
-  }
-  return 0;
 }
 
 Box* boxOf(HWND hwnd) { return reinterpret_cast<Box*>(GetWindowLongPtr(hwnd, GWLP_USERDATA)); }
@@ -227,25 +215,6 @@ LRESULT boxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-// Registered at each use: a fresh desktop forgets the classes.
-void registerClass() {
-  WNDCLASSEXA wc{};
-  if (GetClassInfoEx(nullptr, kMessageWindowClass, &wc)) return;
-  wc.cbSize = sizeof wc;
-  wc.style = CS_SAVEBITS;
-  wc.lpfnWndProc = &boxProc;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = kMessageWindowClass;
-  RegisterClassExA(&wc);
-}
-
-HFONT messageFont() {
-  NONCLIENTMETRICSA ncm{};
-  ncm.cbSize = sizeof ncm;
-  if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return CreateFontIndirect(&ncm.lfMessageFont);
-  return CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
-}
-
 // Lays the box out; answers its client size.
 SIZE layOut(Box& b) {
   const MessageWindowSpec& s = *b.spec;
@@ -284,18 +253,14 @@ SIZE layOut(Box& b) {
   return {width, buttonsTop + kButtonHeight + kMargin};
 }
 
-bool nobodyToAnswer() {
-  return qv::desktop::Clock::isVirtual() && !qv::desktop::Recorder::scriptRunning();
-}
-
 }  // namespace
 
 int runMessageWindow(const MessageWindowSpec& spec) {
   if (spec.buttons.empty()) return -1;
-  registerClass();
+  registerSystemClass(kMessageWindowClass, &boxProc, CS_SAVEBITS);
   Box b;
   b.spec = &spec;
-  b.font = messageFont();
+  b.font = createMessageFont();
   b.focus = spec.defaultButton < spec.buttons.size() ? spec.defaultButton : 0;
   const SIZE client = layOut(b);
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
