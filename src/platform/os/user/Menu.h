@@ -1,8 +1,9 @@
 // Menus: menu bars, pop-up menus and the windows' system menus. A pop-up menu
 // shown with TrackPopupMenu is recorded as a "popupmenu" event (x, y, the
-// items' texts joined by "|") and answered by the next scripted "popupmenu"
-// answer: a command id, an item's text (without "&" and accelerator), or
-// nothing / "cancel" for a dismissed menu.
+// items' texts joined by "|") and tracked as windows on the desktop (see
+// MenuWindow.h) until a person or a script's "popupmenu" answer chooses: a
+// command id, an item's text (without "&" and accelerator), or "cancel" for
+// a dismissed menu.
 #pragma once
 
 #include "platform/os/Types.h"
