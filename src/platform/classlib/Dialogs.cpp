@@ -189,3 +189,19 @@ bool TOpenDialog::DoExecute(bool Save) {
   else FOptions.Exclude(ofReadOnly);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+bool TColorDialog::Execute() {
+  CHOOSECOLORA cc{};
+  cc.lStructSize = sizeof cc;
+  cc.hwndOwner = GetActiveWindow();
+  cc.rgbResult = ColorToRGB(FColor);
+  cc.lpCustColors = FCustomColors;
+  cc.Flags = CC_RGBINIT;
+  if (OnShow) OnShow(this);
+  const BOOL ok = ChooseColorA(&cc);
+  if (OnClose) OnClose(this);
+  if (!ok) return false;
+  FColor = static_cast<TColor>(cc.rgbResult);
+  return true;
+}

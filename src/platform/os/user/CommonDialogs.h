@@ -159,3 +159,34 @@ using LPBROWSEINFO = BROWSEINFOA*;
 // selection. The owner is disabled while the browser is open.
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info);
 inline LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFOA info) { return SHBrowseForFolderA(info); }
+
+// The colour dialog: the 48 basic colours, the 16 custom colours of
+// lpCustColors, OK and Cancel, as a modal window; a person picks a colour
+// with the mouse or the arrow keys (Tab moves between the basic colours,
+// the custom colours, OK and Cancel; Return is OK, Escape Cancel). A script
+// answers with the next "dialog" answer: a colour ("#RRGGBB" or "R,G,B"),
+// "ok" or "cancel". Recorded as "colordialog" (the colour chosen as
+// "#RRGGBB", or "cancel"). The full dialog's colour chooser is not offered
+// (its button stays grey).
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002
+#define CC_PREVENTFULLOPEN 0x00000004
+#define CC_SHOWHELP 0x00000008
+#define CC_ENABLEHOOK 0x00000010
+#define CC_SOLIDCOLOR 0x00000080
+#define CC_ANYCOLOR 0x00000100
+struct CHOOSECOLORA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HWND hInstance;
+  COLORREF rgbResult;  // with CC_RGBINIT the colour selected at the start
+  COLORREF* lpCustColors;  // 16 colours, updated
+  DWORD Flags;
+  LPARAM lCustData;
+  void* lpfnHook;
+  LPCSTR lpTemplateName;
+};
+using CHOOSECOLOR = CHOOSECOLORA;
+using LPCHOOSECOLORA = CHOOSECOLORA*;
+BOOL ChooseColorA(LPCHOOSECOLORA cc);
+inline BOOL ChooseColor(LPCHOOSECOLORA cc) { return ChooseColorA(cc); }

@@ -21,8 +21,6 @@ constexpr int kButtonGap = 6;
 constexpr int kIconSize = 32;
 constexpr int kIconTextGap = 12;
 constexpr int kTextButtonGap = 14;
-// Posted to the box when an answer of its kind may be waiting.
-constexpr UINT kAnswerWaiting = WM_USER + 0x7F0;
 
 struct Box {
   const MessageWindowSpec* spec = nullptr;
@@ -88,35 +86,9 @@ int hitButton(const Box& b, LPARAM lp) {
 }
 
 void paintButton(HDC dc, const Box& b, std::size_t i) {
-  RECT r = b.buttonRects[i];
-  const bool isDefault = i == b.focus;
+  const bool focused = i == b.focus;
   const bool down = b.pressed == static_cast<int>(i) && b.pressedIn;
-  if (isDefault) {
-    // The default button's black frame, its face one pixel inside.
-    HBRUSH black = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    FrameRect(dc, &r, black);
-    DeleteObject(black);
-    InflateRect(&r, -1, -1);
-  }
-  if (down) {
-    HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    FrameRect(dc, &r, shadow);
-    DeleteObject(shadow);
-  } else {
-    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
-  }
-  RECT text = r;
-  if (down) OffsetRect(&text, 1, 1);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  const std::string& label = b.spec->buttons[i].label;
-  DrawText(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (isDefault) {
-    RECT focus = r;
-    InflateRect(&focus, -3, -3);
-    DrawFocusRect(dc, &focus);
-  }
+  paintPushButton(dc, b.buttonRects[i], b.spec->buttons[i].label, focused, focused, down, true);
 }
 
 void paint(HWND hwnd, Box& b) {
@@ -154,7 +126,6 @@ LRESULT boxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT: paint(hwnd, *b); return 0;
     case WM_ERASEBKGND: return 1;
-    case kAnswerWaiting: takeAnswer(hwnd, *b); return 0;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
       switch (wp) {
@@ -280,49 +251,11 @@ int runMessageWindow(const MessageWindowSpec& spec) {
   SetWindowLongPtr(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&b));
   // The close box works only where Escape does.
   if (spec.escapeButton < 0) EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-  const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-  if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  ShowWindow(box, SW_SHOW);
-  SetActiveWindow(box);
-  SetFocus(box);
-  UpdateWindow(box);
-
-  const std::string kind = spec.answerKind;
-  const int listener = qv::desktop::Recorder::addAnswerListener([box, kind](const std::string& k) {
-    if (k == kind) PostMessage(box, kAnswerWaiting, 0, 0);
-  });
-  takeAnswer(box, b);
-  bool quit = false;
-  WPARAM quitCode = 0;
-  MSG m;
-  while (!b.done) {
-    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (m.message == WM_QUIT) {
-        quit = true;
-        quitCode = m.wParam;
-        break;
-      }
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-      continue;
-    }
-    if (nobodyToAnswer()) {
-      qv::desktop::Recorder::record("unanswered", {spec.caption});
-      choose(box, b, static_cast<int>(b.focus));
-      break;
-    }
-    WaitMessage();
-  }
-  qv::desktop::Recorder::removeAnswerListener(listener);
-  if (ownerWasEnabled) EnableWindow(owner, TRUE);
-  SetWindowLongPtr(box, GWLP_USERDATA, 0);
-  DestroyWindow(box);
+  const ModalEnd end = runModalWindow(
+      box, owner, spec.answerKind, spec.caption, [&b] { return b.done; }, [box, &b] { takeAnswer(box, b); });
   DeleteObject(b.font);
-  if (owner && IsWindow(owner)) SetActiveWindow(owner);
-  if (quit) {
-    PostQuitMessage(static_cast<int>(quitCode));
-    return -1;
-  }
+  if (end == ModalEnd::Quit) return -1;
+  if (end == ModalEnd::Unanswered) return static_cast<int>(b.focus);
   return b.result;
 }
 

@@ -10,6 +10,9 @@
 namespace qv::os::user {
 namespace {
 
+// Posted to a modal window when an answer of its kind may be waiting.
+constexpr UINT kAnswerWaiting = WM_USER + 0x7F0;
+
 HFONT fontOf(LOGFONTA NONCLIENTMETRICSA::*which) {
   NONCLIENTMETRICSA ncm{};
   ncm.cbSize = sizeof ncm;
@@ -45,8 +48,90 @@ void registerSystemClass(const char* name, WNDPROC proc, UINT style) {
 HFONT createMessageFont() { return fontOf(&NONCLIENTMETRICSA::lfMessageFont); }
 HFONT createMenuFont() { return fontOf(&NONCLIENTMETRICSA::lfMenuFont); }
 
+void paintPushButton(HDC dc, RECT r, const std::string& label, bool isDefault, bool focused, bool down,
+                     bool enabled) {
+  if (isDefault) {
+    // The default button's black frame, its face one pixel inside.
+    HBRUSH black = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+    FrameRect(dc, &r, black);
+    DeleteObject(black);
+    InflateRect(&r, -1, -1);
+  }
+  if (down) {
+    HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(dc, &r, shadow);
+    DeleteObject(shadow);
+  } else {
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
+  }
+  RECT text = r;
+  if (down) OffsetRect(&text, 1, 1);
+  SetBkMode(dc, TRANSPARENT);
+  if (!enabled) {
+    RECT light = text;
+    OffsetRect(&light, 1, 1);
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawText(dc, label.c_str(), static_cast<int>(label.size()), &light, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_BTNSHADOW));
+  DrawText(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (focused) {
+    RECT focus = r;
+    InflateRect(&focus, -3, -3);
+    DrawFocusRect(dc, &focus);
+  }
+}
+
 bool nobodyToAnswer() {
   return qv::desktop::Clock::isVirtual() && !qv::desktop::Recorder::scriptRunning();
+}
+
+ModalEnd runModalWindow(HWND window, HWND owner, const std::string& answerKind, const std::string& caption,
+                        const std::function<bool()>& done, const std::function<void()>& takeAnswer) {
+  HWND focusBefore = GetFocus();
+  const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  ShowWindow(window, SW_SHOW);
+  SetActiveWindow(window);
+  SetFocus(window);
+  UpdateWindow(window);
+  const int listener = qv::desktop::Recorder::addAnswerListener([window, answerKind](const std::string& kind) {
+    if (kind == answerKind) PostMessage(window, kAnswerWaiting, 0, 0);
+  });
+  takeAnswer();
+  ModalEnd end = ModalEnd::Done;
+  MSG m;
+  while (!done()) {
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(m.wParam));
+        end = ModalEnd::Quit;
+        break;
+      }
+      if (m.message == kAnswerWaiting && m.hwnd == window) {
+        takeAnswer();
+        continue;
+      }
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+      continue;
+    }
+    if (nobodyToAnswer()) {
+      qv::desktop::Recorder::record("unanswered", {caption});
+      end = ModalEnd::Unanswered;
+      break;
+    }
+    WaitMessage();
+  }
+  qv::desktop::Recorder::removeAnswerListener(listener);
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  DestroyWindow(window);
+  if (owner && IsWindow(owner)) SetActiveWindow(owner);
+  // The control that had the focus gets it back, as the owner's activation
+  // gives it on the platform.
+  if (focusBefore && IsWindow(focusBefore)) SetFocus(focusBefore);
+  return end;
 }
 
 }  // namespace qv::os::user

@@ -3,6 +3,7 @@
 // caption, and whether anybody is left to answer them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/os/user/Message.h"
@@ -17,8 +18,25 @@ void registerSystemClass(const char* name, WNDPROC proc, UINT style);
 // The message box's or the menu's font from the non-client metrics.
 HFONT createMessageFont();
 HFONT createMenuFont();
+// A classic push button: the default one in a black frame, the focused one
+// with a dotted rectangle, a pressed one flat and its caption moved one
+// pixel, a disabled one with an embossed grey caption.
+void paintPushButton(HDC dc, RECT r, const std::string& label, bool isDefault, bool focused, bool down,
+                     bool enabled);
 // Under the virtual clock an in-process test has nobody to answer a modal
 // window once no script is running.
 bool nobodyToAnswer();
+
+// How a modal window's loop ended.
+enum class ModalEnd { Done, Unanswered, Quit };
+// Shows `window` (made hidden, owned by `owner`) as a modal window: the owner
+// is disabled, the window active with the focus, until `done()` holds.
+// Answers of `answerKind` queued before or while it is open go to
+// `takeAnswer`. A window nobody can answer records "unanswered" with
+// `caption` and ends; the thread's quit message ends it and is posted again.
+// Afterwards the window is destroyed, the owner enabled and active again,
+// and the focus back where it was.
+ModalEnd runModalWindow(HWND window, HWND owner, const std::string& answerKind, const std::string& caption,
+                        const std::function<bool()>& done, const std::function<void()>& takeAnswer);
 
 }  // namespace qv::os::user
