@@ -359,6 +359,52 @@ TEST_F(RealDesignerTest, ClosingAnEditedProjectAsksInAWindowAndSavesOnlyOnYes) {
   EXPECT_EQ(ini.ReadString("quorvel", "windowcaption", ""), "Demo-new");
 }
 
+// The toolbar colour's "Custom..." opens the colour dialog in the real
+// designer; the colour chosen there is saved as the toolbar colour.
+TEST_F(RealDesignerTest, CustomOpensTheColourDialogAndTheColourIsSaved) {
+  const std::string file = writeProjectFile("autorun.inf", kOldSettings);
+  std::string clickToolbarLink, clickColours, clickSave;
+  int ups = 0;
+  step([&](TQVDesigner* d) {
+    TuiNavBar* bar = d->TaskNavBar;
+    // The fifth link of the bar: "Toolbar & Buttons".
+    int n = 0;
+    for (int g = 0; g < bar->Groups()->Count(); ++g) {
+      TuiNavBarGroupViewInfo* group = bar->GetViewInfo()->FindGroupViewInfo(bar->Groups()->Items(g));
+      for (int l = 0; group && l < group->LinkCount(); ++l, ++n) {
+        if (n != 4) continue;
+        const TRect& r = group->LinkInfos(l)->TextBounds;
+        TPoint p = bar->ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        clickToolbarLink = "click " + std::to_string(p.x) + " " + std::to_string(p.y);
+      }
+    }
+    clickColours = clickOn(d->ToolbarColorCOL);
+    clickSave = clickOn(d->BtnSave);
+    ups = d->ToolbarColorCOL->ItemIndex();
+  });
+  launch("\"" + projectPath() + "\"");
+  ASSERT_FALSE(clickToolbarLink.empty());
+  ASSERT_GT(ups, 0);
+  const std::string shot = hostPath("colour.png");
+  // The click drops the list down, Escape closes it, and Up walks to
+  // "Custom..." at the top; the dialog that opens is answered after a
+  // screenshot.
+  std::vector<std::string> script{"wait 200", clickToolbarLink, "wait 100", clickColours, "key Escape"};
+  for (int i = 0; i < ups; ++i) script.push_back("key Up");
+  script.insert(script.end(), {"wait 100", "screenshot " + shot, "windows", "dialog #FF8040", "wait 100", clickSave,
+                               "wait 200", "end"});
+  Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()}, script);
+  EXPECT_EQ(run.exitCode, 0);
+  bool dialogShown = false;
+  for (const auto& w : logged("window"))
+    if (w[0] == "QvColorDialog") dialogShown = true;
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(logged("colordialog"), std::vector<std::vector<std::string>>{{"#FF8040"}});
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadInteger("quorvel", "toolbarcolor", -1), static_cast<int>(RGB(0xFF, 0x80, 0x40)));
+  EXPECT_TRUE(fs::exists(shot));
+}
+
 // The runtime that the designer deploys is the program without its debug
 // information and symbols: a few megabytes, with its version block, and it
 // runs a disc.
