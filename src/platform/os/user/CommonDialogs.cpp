@@ -11,6 +11,7 @@
 #include "platform/os/kernel/CodePage.h"
 #include "platform/os/kernel/Files.h"
 #include "platform/os/kernel/Paths.h"
+#include "platform/os/user/FileDialogWindow.h"
 #include "platform/os/user/MessageBox.h"
 #include "platform/os/user/Window.h"
 
@@ -98,40 +99,52 @@ BOOL runFileDialog(LPOPENFILENAMEA ofn, bool save) {
                                               : text("Open", u8"Öffnen");
   qv::desktop::Recorder::record(save ? "savedialog" : "opendialog", {title, folder, filterText(ofn->lpstrFilter)});
 
-  // A person whose choice the dialog refuses (a missing file, a declined
-  // overwrite) picks again: the next answer is taken, until one is accepted
-  // or the dialog is cancelled.
-  std::string path;
-  for (;;) {
-    auto answer = qv::desktop::Recorder::popAnswer("dialog");
-    if (isCancel(answer)) return FALSE;
-    // "ok" presses the dialog's button on the name it was opened with; with
-    // an empty name box the dialog stays open.
-    if (strcasecmp(answer->c_str(), "ok") == 0) {
-      if (preset.empty()) continue;
-      answer = preset;
+  // A choice the dialog refuses (a missing file, a declined overwrite) is
+  // told or asked in a message box and leaves the dialog open.
+  qv::os::user::FileDialogSpec spec;
+  spec.owner = ofn->hwndOwner;
+  spec.title = title;
+  spec.folder = folder;
+  spec.name = preset.substr(nameStart(preset));
+  spec.save = save;
+  if (ofn->lpstrFilter)
+    for (const char* p = ofn->lpstrFilter; *p;) {
+      std::string description = p;
+      p += description.size() + 1;
+      std::string patterns = *p ? p : "";
+      if (*p) p += patterns.size() + 1;
+      spec.filters.emplace_back(description, patterns);
     }
-    path = fullAnswer(*answer, folder);
+  spec.filterIndex = ofn->nFilterIndex > 0 ? ofn->nFilterIndex - 1 : 0;
+  std::string path;
+  spec.accept = [&](const std::string& chosen) {
+    path = chosen;
     size_t start = nameStart(path);
-    if (save && ofn->lpstrDefExt && *ofn->lpstrDefExt && path.find('.', start) == std::string::npos)
+    // A name without an extension takes the default one; the open dialog
+    // keeps a file that exists as typed.
+    if (ofn->lpstrDefExt && *ofn->lpstrDefExt && path.find('.', start) == std::string::npos &&
+        (save || !isFile(path)))
       path += std::string(".") + ofn->lpstrDefExt;
     if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !isFolder(folderOf(path))) {
       MessageBoxA(ofn->hwndOwner, (path + text("\nThe path does not exist.", u8"\nDer Pfad existiert nicht.")).c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
-      continue;
+      return false;
     }
     if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !isFile(path)) {
       MessageBoxA(ofn->hwndOwner, (path + text("\nFile not found.", u8"\nDatei nicht gefunden.")).c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
-      continue;
+      return false;
     }
-    // No is the safe default: a script without an answer replaces nothing.
+    // No is the default: a replace needs a Yes.
     if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && isFile(path)) {
       std::string prompt = path + text(" already exists.\nDo you want to replace it?",
                                         u8" ist bereits vorhanden.\nMöchten Sie sie ersetzen?");
       if (MessageBoxA(ofn->hwndOwner, prompt.c_str(), title.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-        continue;
+        return false;
     }
-    break;
-  }
+    return true;
+  };
+  const std::optional<std::string> chosen = qv::os::user::runFileDialogWindow(spec);
+  if (!spec.filters.empty()) ofn->nFilterIndex = static_cast<DWORD>(spec.filterIndex + 1);
+  if (!chosen) return FALSE;
 
   if (path.size() + 1 > ofn->nMaxFile) {
     // The needed size goes into the buffer's first two bytes.

@@ -65,13 +65,8 @@ std::string text(const Dialog& d, const char* en, const char8_t* de) { return d.
 
 void paint(HWND hwnd, Dialog& d) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT client;
-  GetClientRect(hwnd, &client);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-  HGDIOBJ old = SelectObject(dc, d.font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  HGDIOBJ old = nullptr;
+  HDC dc = beginDialogPaint(hwnd, ps, d.font, old);
   RECT basicLabel{6, 6, kWidth, kBasicTop};
   const std::string basic = text(d, "&Basic colors:", u8"&Grundfarben:");
   DrawText(dc, basic.c_str(), -1, &basicLabel, DT_SINGLELINE | DT_VCENTER);
@@ -185,6 +180,13 @@ LRESULT dialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT: paint(hwnd, *d); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDBLCLK:
+      if (hitCell(lp) >= 0) {
+        finish(hwnd, *d, true);
+        return 0;
+      }
+      // Elsewhere the second click of a double click is a click.
+      [[fallthrough]];
     case WM_LBUTTONDOWN: {
       const POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
       const RECT ok = okRect(), cancel = cancelRect();
@@ -193,9 +195,6 @@ LRESULT dialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       else if (PtInRect(&cancel, pt)) finish(hwnd, *d, false);
       return 0;
     }
-    case WM_LBUTTONDBLCLK:
-      if (hitCell(lp) >= 0) finish(hwnd, *d, true);
-      return 0;
     case WM_KEYDOWN:
       switch (wp) {
         case VK_TAB:
@@ -250,16 +249,10 @@ BOOL ChooseColorA(LPCHOOSECOLORA cc) {
       if (colourAt(d, i) == (cc->rgbResult & 0xFFFFFF)) d.selected = i;
   if (d.selected < 0) d.selected = 0;
   d.focus = d.selected < 48 ? 0 : 1;
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME;
-  RECT frame{0, 0, kWidth, kHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
   HWND owner = cc->hwndOwner && IsWindow(cc->hwndOwner) ? GetAncestor(cc->hwndOwner, GA_ROOT) : nullptr;
   current = &d;
   const std::string caption = d.german ? "Farbe" : "Color";
-  HWND hwnd = CreateWindowExA(exStyle, "QvColorDialog", caption.c_str(), style, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-                              (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, owner, nullptr, nullptr, nullptr);
+  HWND hwnd = createDialogWindow("QvColorDialog", caption, kWidth, kHeight, owner);
   if (!hwnd) {
     current = nullptr;
     DeleteObject(d.font);

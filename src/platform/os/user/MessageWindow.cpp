@@ -93,13 +93,9 @@ void paintButton(HDC dc, const Box& b, std::size_t i) {
 
 void paint(HWND hwnd, Box& b) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT client;
-  GetClientRect(hwnd, &client);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-  HGDIOBJ old = SelectObject(dc, b.font);
+  HGDIOBJ old = nullptr;
+  HDC dc = beginDialogPaint(hwnd, ps, b.font, old);
   if (b.spec->icon) DrawIcon(dc, b.iconRect.left, b.iconRect.top, b.spec->icon);
-  SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   RECT text = b.textRect;
   DrawText(dc, b.spec->text.c_str(), static_cast<int>(b.spec->text.size()), &text,
@@ -234,16 +230,8 @@ int runMessageWindow(const MessageWindowSpec& spec) {
   b.font = createMessageFont();
   b.focus = spec.defaultButton < spec.buttons.size() ? spec.defaultButton : 0;
   const SIZE client = layOut(b);
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
-  RECT frame{0, 0, client.cx, client.cy};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-
   HWND owner = spec.owner && IsWindow(spec.owner) ? GetAncestor(spec.owner, GA_ROOT) : nullptr;
-  HWND box = CreateWindowExA(exStyle, kMessageWindowClass, spec.caption.c_str(), style, x, y, w, h, owner, nullptr,
-                             nullptr, nullptr);
+  HWND box = createDialogWindow(kMessageWindowClass, spec.caption, client.cx, client.cy, owner, WS_EX_TOPMOST);
   if (!box) {
     DeleteObject(b.font);
     return -1;

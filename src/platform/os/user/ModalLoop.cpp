@@ -87,6 +87,28 @@ bool nobodyToAnswer() {
   return qv::desktop::Clock::isVirtual() && !qv::desktop::Recorder::scriptRunning();
 }
 
+HWND createDialogWindow(const char* className, const std::string& caption, int clientWidth, int clientHeight,
+                        HWND owner, DWORD extraExStyle) {
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | extraExStyle;
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  return CreateWindowExA(exStyle, className, caption.c_str(), style, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                         (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, owner, nullptr, nullptr, nullptr);
+}
+
+HDC beginDialogPaint(HWND hwnd, PAINTSTRUCT& ps, HFONT font, HGDIOBJ& oldFont) {
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  return dc;
+}
+
 ModalEnd runModalWindow(HWND window, HWND owner, const std::string& answerKind, const std::string& caption,
                         const std::function<bool()>& done, const std::function<void()>& takeAnswer) {
   HWND focusBefore = GetFocus();

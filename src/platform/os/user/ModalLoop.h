@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/os/user/Message.h"
+#include "platform/os/user/Paint.h"
 
 namespace qv::os::user {
 
@@ -26,6 +27,14 @@ void paintPushButton(HDC dc, RECT r, const std::string& label, bool isDefault, b
 // Under the virtual clock an in-process test has nobody to answer a modal
 // window once no script is running.
 bool nobodyToAnswer();
+
+// A dialog window of the given client size, centred on the screen, owned by
+// `owner`'s top-level window, hidden until runModalWindow shows it.
+HWND createDialogWindow(const char* className, const std::string& caption, int clientWidth, int clientHeight,
+                        HWND owner, DWORD extraExStyle = 0);
+// BeginPaint with the dialog face filled, `font` selected (the old one in
+// `oldFont`), transparent text in the button text colour.
+HDC beginDialogPaint(HWND hwnd, PAINTSTRUCT& ps, HFONT font, HGDIOBJ& oldFont);
 
 // How a modal window's loop ended.
 enum class ModalEnd { Done, Unanswered, Quit };
