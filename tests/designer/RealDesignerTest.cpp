@@ -29,7 +29,10 @@
 #include "platform/classlib/Registry.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/os/gdi/Png.h"
+#include "platform/os/kernel/CodePage.h"
+#include "platform/os/user/Metrics.h"
 #include "platform/os/user/SysColors.h"
+#include "platform/os/user/Window.h"
 #include "runtime/rsFileVersion.h"
 
 extern char** environ;
@@ -402,6 +405,43 @@ TEST_F(RealDesignerTest, CustomOpensTheColourDialogAndTheColourIsSaved) {
   EXPECT_EQ(logged("colordialog"), std::vector<std::vector<std::string>>{{"#FF8040"}});
   TIniFile ini(file);
   EXPECT_EQ(ini.ReadInteger("quorvel", "toolbarcolor", -1), static_cast<int>(RGB(0xFF, 0x80, 0x40)));
+  EXPECT_TRUE(fs::exists(shot));
+}
+
+// "Icon auswählen..." in the real designer shows the open dialog on the
+// project folder; a double click enters the icons folder and the name typed
+// there (after Tab from the list to the name field) chooses the icon, which
+// the project then saves.
+TEST_F(RealDesignerTest, TheIconIsChosenInTheOpenDialog) {
+  const std::string file = writeProjectFile("autorun.inf", kOldSettings);
+  fs::create_directories(hostPath("project/icons"));
+  fs::copy_file(std::string(QV_SOURCE_DIR) + "/examples/disc/disc.ico", hostPath("project/icons/disc.ico"));
+  std::string clickIconButton, clickSave;
+  step([&](TQVDesigner* d) {
+    clickIconButton = clickOn(d->AutorunOpenIconButton);
+    clickSave = clickOn(d->BtnSave);
+  });
+  launch("\"" + projectPath() + "\"");
+  // The dialog's first row, where the dialog (430 x 300 inside its frame)
+  // stands centred on the screen.
+  RECT frame{0, 0, 430, 300};
+  AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2 - frame.left;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2 - frame.top;
+  const std::string firstRow = std::to_string(left + 60) + " " + std::to_string(top + 48);
+  const std::string shot = hostPath("open.png");
+  Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
+                         {"wait 200", clickIconButton, "wait 100", "screenshot " + shot, "windows",
+                          "dblclick " + firstRow, "wait 100", "key Tab", "type disc.ico", "key Return", "wait 200", clickSave,
+                          "wait 200", "end"});
+  EXPECT_EQ(run.exitCode, 0);
+  bool shown = false;
+  for (const auto& w : logged("window"))
+    if (w[0] == "QvFileDialog" && w[1] == reinterpret_cast<const char*>(u8"Icon auswählen")) shown = true;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(logged("unanswered").empty());
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("autorun", "icon", ""), "icons\\disc.ico");
   EXPECT_TRUE(fs::exists(shot));
 }
 
