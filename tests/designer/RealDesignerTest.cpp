@@ -29,7 +29,6 @@
 #include "platform/classlib/Registry.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/os/gdi/Png.h"
-#include "platform/os/kernel/CodePage.h"
 #include "platform/os/user/Metrics.h"
 #include "platform/os/user/SysColors.h"
 #include "platform/os/user/Window.h"
