@@ -12,6 +12,7 @@
 #include "platform/os/kernel/Files.h"
 #include "platform/os/kernel/Paths.h"
 #include "platform/os/user/FileDialogWindow.h"
+#include "platform/os/user/FolderBrowserWindow.h"
 #include "platform/os/user/MessageBox.h"
 #include "platform/os/user/Window.h"
 
@@ -53,26 +54,9 @@ bool isFile(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The dialog's answer as a full path: names typed without a folder count
-// from the folder the dialog shows.
-std::string fullAnswer(const std::string& answer, const std::string& folder) {
-  std::string name = answer;
-  bool absolute = (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
-  if (!absolute && !folder.empty()) name = folder + "\\" + name;
-  auto full = qv::os::fullWindowsPath(name);
-  return full ? *full : name;
-}
-
 size_t nameStart(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? 0 : slash + 1;
-}
-
-bool isCancel(const std::optional<std::string>& answer) {
-  if (!answer || answer->empty()) return true;
-  std::string a;
-  for (char c : *answer) a += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return a == "cancel";
 }
 
 BOOL runFileDialog(LPOPENFILENAMEA ofn, bool save) {
@@ -173,27 +157,6 @@ BOOL runFileDialog(LPOPENFILENAMEA ofn, bool save) {
   return TRUE;
 }
 
-// The folder browser's window: it only keeps the selection its callback sets.
-struct BrowserState {
-  std::string selection;
-};
-
-LRESULT browserWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<BrowserState*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-  if (state != nullptr && msg == BFFM_SETSELECTIONA) {
-    if (wParam) {
-      if (lParam) state->selection = reinterpret_cast<LPCSTR>(lParam);
-    } else {
-      char buf[MAX_PATH + 1] = {};
-      if (lParam && SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), buf)) state->selection = buf;
-    }
-    return TRUE;
-  }
-  if (msg == BFFM_SETSTATUSTEXTA || msg == BFFM_ENABLEOK) return TRUE;
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-const char kBrowserClass[] = "QvFolderBrowser";
 
 }  // namespace
 
@@ -203,40 +166,32 @@ DWORD CommDlgExtendedError() { return t_dialogError; }
 
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info) {
   if (info == nullptr) return nullptr;
-  WNDCLASSA wc{};
-  if (!GetClassInfoA(nullptr, kBrowserClass, &wc)) {
-    wc.lpfnWndProc = browserWndProc;
-    wc.lpszClassName = kBrowserClass;
-    RegisterClass(&wc);
-  }
-  BrowserState state;
+  qv::os::user::FolderBrowserSpec spec;
+  spec.owner = info->hwndOwner;
+  spec.title = info->lpszTitle ? info->lpszTitle : "";
   if (info->pidlRoot) {
     char buf[MAX_PATH + 1] = {};
-    if (SHGetPathFromIDListA(info->pidlRoot, buf)) state.selection = buf;
+    if (SHGetPathFromIDListA(info->pidlRoot, buf)) spec.selection = buf;
   }
-  std::string title = info->lpszTitle ? info->lpszTitle : "";
-  HWND hwnd = CreateWindowExA(0, kBrowserClass, text("Browse for Folder", u8"Ordner suchen").c_str(), WS_POPUP, 0, 0, 0, 0, info->hwndOwner, nullptr,
-                              nullptr, nullptr);
-  if (hwnd) SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-  bool ownerEnabled = info->hwndOwner && IsWindowEnabled(info->hwndOwner);
-  if (ownerEnabled) EnableWindow(info->hwndOwner, FALSE);
-  if (info->lpfn && hwnd) info->lpfn(hwnd, BFFM_INITIALIZED, 0, info->lParam);
-  qv::desktop::Recorder::record("folderdialog", {title, state.selection});
-  auto answer = qv::desktop::Recorder::popAnswer("dialog");
-  LPITEMIDLIST result = nullptr;
-  if (!isCancel(answer)) {
-    std::string path = fullAnswer(*answer, state.selection);
-    result = qv::os::itemListFromPath(path);
-    if (info->lpfn && hwnd && result)
-      info->lpfn(hwnd, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(result), info->lParam);
-    if (info->pszDisplayName) {
-      std::string name = path.substr(nameStart(path));
-      if (name.empty()) name = path;
-      if (name.size() > MAX_PATH - 1) name.resize(MAX_PATH - 1);
-      std::memcpy(info->pszDisplayName, name.c_str(), name.size() + 1);
-    }
+  HWND window = nullptr;
+  spec.initialized = [&](HWND hwnd) {
+    window = hwnd;
+    if (info->lpfn) info->lpfn(hwnd, BFFM_INITIALIZED, 0, info->lParam);
+  };
+  spec.selectionChanged = [&](const std::string& path) {
+    if (!info->lpfn || !window) return;
+    LPITEMIDLIST list = qv::os::itemListFromPath(path);
+    info->lpfn(window, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(list), info->lParam);
+    ILFree(list);
+  };
+  const std::optional<std::string> chosen = qv::os::user::runFolderBrowserWindow(spec);
+  if (!chosen) return nullptr;
+  const std::string& path = *chosen;
+  if (info->pszDisplayName) {
+    std::string name = path.substr(nameStart(path));
+    if (name.empty()) name = path;
+    if (name.size() > MAX_PATH - 1) name.resize(MAX_PATH - 1);
+    std::memcpy(info->pszDisplayName, name.c_str(), name.size() + 1);
   }
-  if (ownerEnabled && IsWindow(info->hwndOwner)) EnableWindow(info->hwndOwner, TRUE);
-  if (hwnd) DestroyWindow(hwnd);
-  return result;
+  return qv::os::itemListFromPath(path);
 }

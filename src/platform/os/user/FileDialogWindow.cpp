@@ -182,27 +182,6 @@ void openEntry(HWND hwnd, FileDialog& d, int i) {
   accept(hwnd, d);
 }
 
-// A folder icon or a page, 16 x 16.
-void drawEntryIcon(HDC dc, int x, int y, bool folder) {
-  HPEN pen = CreatePen(PS_SOLID, 1, folder ? RGB(128, 96, 0) : RGB(96, 96, 96));
-  HBRUSH brush = CreateSolidBrush(folder ? RGB(255, 216, 96) : RGB(255, 255, 255));
-  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
-  if (folder) {
-    Rectangle(dc, x + 1, y + 3, x + 7, y + 6);
-    Rectangle(dc, x + 1, y + 5, x + 15, y + 14);
-  } else {
-    Rectangle(dc, x + 3, y + 1, x + 13, y + 15);
-    MoveToEx(dc, x + 5, y + 5, nullptr);
-    LineTo(dc, x + 11, y + 5);
-    MoveToEx(dc, x + 5, y + 8, nullptr);
-    LineTo(dc, x + 11, y + 8);
-  }
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
-}
-
 void drawField(HDC dc, RECT r, const std::string& text, bool focused, bool caret) {
   DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
@@ -248,7 +227,7 @@ void paint(HWND hwnd, FileDialog& d) {
     const int i = d.top + r;
     const Entry& e = d.entries[static_cast<std::size_t>(i)];
     const int y = list.top + r * kRowHeight;
-    drawEntryIcon(dc, list.left + 2, y, e.folder);
+    drawShellIcon(dc, list.left + 2, y, e.folder);
     RECT t{list.left + 22, y, list.right - 2, y + kRowHeight};
     SIZE s{};
     GetTextExtentPoint32(dc, e.name.c_str(), static_cast<int>(e.name.size()), &s);

@@ -109,6 +109,27 @@ HDC beginDialogPaint(HWND hwnd, PAINTSTRUCT& ps, HFONT font, HGDIOBJ& oldFont) {
   return dc;
 }
 
+// A folder icon or a page, 16 x 16.
+void drawShellIcon(HDC dc, int x, int y, bool folder) {
+  HPEN pen = CreatePen(PS_SOLID, 1, folder ? RGB(128, 96, 0) : RGB(96, 96, 96));
+  HBRUSH brush = CreateSolidBrush(folder ? RGB(255, 216, 96) : RGB(255, 255, 255));
+  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+  if (folder) {
+    Rectangle(dc, x + 1, y + 3, x + 7, y + 6);
+    Rectangle(dc, x + 1, y + 5, x + 15, y + 14);
+  } else {
+    Rectangle(dc, x + 3, y + 1, x + 13, y + 15);
+    MoveToEx(dc, x + 5, y + 5, nullptr);
+    LineTo(dc, x + 11, y + 5);
+    MoveToEx(dc, x + 5, y + 8, nullptr);
+    LineTo(dc, x + 11, y + 8);
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
 ModalEnd runModalWindow(HWND window, HWND owner, const std::string& answerKind, const std::string& caption,
                         const std::function<bool()>& done, const std::function<void()>& takeAnswer) {
   HWND focusBefore = GetFocus();

@@ -36,6 +36,9 @@ HWND createDialogWindow(const char* className, const std::string& caption, int c
 // `oldFont`), transparent text in the button text colour.
 HDC beginDialogPaint(HWND hwnd, PAINTSTRUCT& ps, HFONT font, HGDIOBJ& oldFont);
 
+// The shell's small icon of a folder or of a file (a page), 16 x 16.
+void drawShellIcon(HDC dc, int x, int y, bool folder);
+
 // How a modal window's loop ended.
 enum class ModalEnd { Done, Unanswered, Quit };
 // Shows `window` (made hidden, owned by `owner`) as a modal window: the owner
