@@ -1,13 +1,14 @@
-// The common dialogs on the headless desktop: the open and save file dialogs
-// and the shell's folder browser. Nobody sits in front of them, so each one is
-// recorded ("opendialog" / "savedialog": title, folder, filter as
-// "Description|Pattern|..."; "folderdialog": title, selected folder) and
-// answered by the next scripted "dialog" answer: a path (a relative one counts
-// from the folder the dialog shows), "ok" for the file name the dialog was
-// opened with (a person pressing its button at once), or "cancel". Without an
-// answer the dialog is dismissed as by its Cancel button. A choice the dialog refuses
-// (a missing path or file, a declined overwrite, each asked or told in a
-// recorded message box) makes it take the next answer.
+// The common dialogs on the headless desktop: the open and save file dialogs,
+// the shell's folder browser and the colour dialog, each a modal window a
+// person answers (FileDialogWindow.h, FolderBrowserWindow.h) and each
+// recorded as it opens ("opendialog" / "savedialog": title, folder, filter
+// as "Description|Pattern|..."; "folderdialog": title, selected folder). A
+// script answers with the next "dialog" answer, queued before the dialog
+// opens or while it is open: a path (a relative one counts from the folder
+// the dialog shows), "ok" for the file name the dialog was opened with (a
+// person pressing its button at once), or "cancel". A choice the dialog
+// refuses (a missing path or file, a declined overwrite, each asked or told
+// in a message box) leaves it open for the next answer.
 #pragma once
 
 #include <cstddef>
