@@ -15,7 +15,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +29,10 @@
 #include "platform/classlib/Registry.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/os/kernel/CodePage.h"
+#include "platform/os/gdi/Png.h"
+#include "platform/os/user/Metrics.h"
+#include "platform/os/user/SysColors.h"
+#include "platform/os/user/Window.h"
 #include "runtime/rsFileVersion.h"
 
 extern char** environ;
@@ -314,6 +320,139 @@ TEST_F(RealDesignerTest, TheEnglishProfileShowsTheEnglishDesigner) {
   user.SetRootKey(HKEY_CURRENT_USER);
   ASSERT_TRUE(user.OpenKeyReadOnly("Software\\Borland\\Locales"));
   EXPECT_EQ(user.ReadString(program), "ENU");
+}
+
+// Closing an edited project asks whether to save it, in a box in front of
+// the designer that waits for its answer: the file stays as it was while
+// the question is open (an answer it has no button for changes nothing) and
+// after No; Yes saves it.
+TEST_F(RealDesignerTest, ClosingAnEditedProjectAsksInAWindowAndSavesOnlyOnYes) {
+  const std::string file = writeProjectFile("autorun.inf", kOldSettings);
+  std::string clickCaption;
+  step([&](TQVDesigner* d) { clickCaption = clickOn(d->AutorunCaptionEdit); });
+  launch("\"" + projectPath() + "\"");
+  const std::string shot = hostPath("question.png");
+  const std::vector<std::string> edit{"wait 200", clickCaption, "key End", "type -new", "close", "wait 200"};
+  std::vector<std::string> script = edit;
+  script.insert(script.end(), {"screenshot " + shot, "windows", "answer Cancel", "wait 100", "windows",
+                               "answer No", "end"});
+  Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()}, script);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(readFile(file), kOldSettings);
+  // The question in front of the designer, twice: Cancel is no answer to it.
+  std::vector<std::string> tops;
+  for (const auto& w : logged("window"))
+    if (w[0] == "#32770" || w[0] == "TQVDesigner") tops.push_back(w[0]);
+  EXPECT_EQ(tops, (std::vector<std::string>{"#32770", "TQVDesigner", "#32770", "TQVDesigner"}));
+  std::vector<std::string> answers;
+  for (const auto& e : logged("msgdlg")) answers.push_back(e.back());
+  EXPECT_EQ(answers, std::vector<std::string>{"No"});
+  EXPECT_EQ(logged("answer-unknown").size(), 1u);
+  EXPECT_TRUE(logged("unanswered").empty());
+  // The screenshot shows the box's active caption bar.
+  std::ifstream in(shot, std::ios::binary);
+  const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  qv::os::gdi::Image screen;
+  ASSERT_TRUE(qv::os::gdi::decodePng(png.data(), png.size(), screen));
+  std::vector<std::string> box;
+  for (const auto& w : logged("window"))
+    if (w[0] == "#32770" && box.empty()) box = w;
+  ASSERT_EQ(box.size(), 3u);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(box[2].c_str(), "%d %d %d %d", &left, &top, &right, &bottom), 4);
+  const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+  EXPECT_EQ(screen.at(left + 4, top + 4) & 0xFFFFFF,
+            (std::uint32_t{GetRValue(caption)} << 16) | (std::uint32_t{GetGValue(caption)} << 8) | GetBValue(caption));
+
+  script = edit;
+  script.insert(script.end(), {"answer Yes", "wait 200"});
+  run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()}, script);
+  EXPECT_EQ(run.exitCode, 0);
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("quorvel", "windowcaption", ""), "Demo-new");
+}
+
+// The toolbar colour's "Custom..." opens the colour dialog in the real
+// designer; the colour chosen there is saved as the toolbar colour.
+TEST_F(RealDesignerTest, CustomOpensTheColourDialogAndTheColourIsSaved) {
+  const std::string file = writeProjectFile("autorun.inf", kOldSettings);
+  std::string clickToolbarLink, clickColours, clickSave;
+  int ups = 0;
+  step([&](TQVDesigner* d) {
+    TuiNavBar* bar = d->TaskNavBar;
+    // The fifth link of the bar: "Toolbar & Buttons".
+    int n = 0;
+    for (int g = 0; g < bar->Groups()->Count(); ++g) {
+      TuiNavBarGroupViewInfo* group = bar->GetViewInfo()->FindGroupViewInfo(bar->Groups()->Items(g));
+      for (int l = 0; group && l < group->LinkCount(); ++l, ++n) {
+        if (n != 4) continue;
+        const TRect& r = group->LinkInfos(l)->TextBounds;
+        TPoint p = bar->ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        clickToolbarLink = "click " + std::to_string(p.x) + " " + std::to_string(p.y);
+      }
+    }
+    clickColours = clickOn(d->ToolbarColorCOL);
+    clickSave = clickOn(d->BtnSave);
+    ups = d->ToolbarColorCOL->ItemIndex();
+  });
+  launch("\"" + projectPath() + "\"");
+  ASSERT_FALSE(clickToolbarLink.empty());
+  ASSERT_GT(ups, 0);
+  const std::string shot = hostPath("colour.png");
+  // The click drops the list down, Escape closes it, and Up walks to
+  // "Custom..." at the top; the dialog that opens is answered after a
+  // screenshot.
+  std::vector<std::string> script{"wait 200", clickToolbarLink, "wait 100", clickColours, "key Escape"};
+  for (int i = 0; i < ups; ++i) script.push_back("key Up");
+  script.insert(script.end(), {"wait 100", "screenshot " + shot, "windows", "dialog #FF8040", "wait 100", clickSave,
+                               "wait 200", "end"});
+  Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()}, script);
+  EXPECT_EQ(run.exitCode, 0);
+  bool dialogShown = false;
+  for (const auto& w : logged("window"))
+    if (w[0] == "QvColorDialog") dialogShown = true;
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(logged("colordialog"), std::vector<std::vector<std::string>>{{"#FF8040"}});
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadInteger("quorvel", "toolbarcolor", -1), static_cast<int>(RGB(0xFF, 0x80, 0x40)));
+  EXPECT_TRUE(fs::exists(shot));
+}
+
+// "Icon auswählen..." in the real designer shows the open dialog on the
+// project folder; a double click enters the icons folder and the name typed
+// there (after Tab from the list to the name field) chooses the icon, which
+// the project then saves.
+TEST_F(RealDesignerTest, TheIconIsChosenInTheOpenDialog) {
+  const std::string file = writeProjectFile("autorun.inf", kOldSettings);
+  fs::create_directories(hostPath("project/icons"));
+  fs::copy_file(std::string(QV_SOURCE_DIR) + "/examples/disc/disc.ico", hostPath("project/icons/disc.ico"));
+  std::string clickIconButton, clickSave;
+  step([&](TQVDesigner* d) {
+    clickIconButton = clickOn(d->AutorunOpenIconButton);
+    clickSave = clickOn(d->BtnSave);
+  });
+  launch("\"" + projectPath() + "\"");
+  // The dialog's first row, where the dialog (430 x 300 inside its frame)
+  // stands centred on the screen.
+  RECT frame{0, 0, 430, 300};
+  AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2 - frame.left;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2 - frame.top;
+  const std::string firstRow = std::to_string(left + 60) + " " + std::to_string(top + 48);
+  const std::string shot = hostPath("open.png");
+  Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
+                         {"wait 200", clickIconButton, "wait 100", "screenshot " + shot, "windows",
+                          "dblclick " + firstRow, "wait 100", "key Tab", "type disc.ico", "key Return", "wait 200", clickSave,
+                          "wait 200", "end"});
+  EXPECT_EQ(run.exitCode, 0);
+  bool shown = false;
+  for (const auto& w : logged("window"))
+    if (w[0] == "QvFileDialog" && w[1] == reinterpret_cast<const char*>(u8"Icon auswählen")) shown = true;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(logged("unanswered").empty());
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("autorun", "icon", ""), "icons\\disc.ico");
+  EXPECT_TRUE(fs::exists(shot));
 }
 
 // The runtime that the designer deploys is the program without its debug

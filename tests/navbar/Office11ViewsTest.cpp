@@ -15,11 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "ModalSteps.h"
 #include "NavBarViewsFixture.h"
 #include "lookandfeel/uiOffice11.h"
 #include "navbar/uiNavBarBaseViews.h"
 #include "navbar/uiNavBarExplorerViews.h"
 #include "navbar/uiNavBarGraphics.h"
+#include "platform/os/gdi/Rect.h"
+#include "platform/os/user/MenuWindow.h"
 #include "navbar/uiNavBarVSToolBoxViews.h"
 #include "navbar/uiNavBarViewsFact.h"
 #include "navbar/uiNavBarXPViews.h"
@@ -451,6 +454,45 @@ TEST_F(NavPane, TheMenuIsAnsweredThroughTheDesktop) {
   click(sign.x, sign.y);
   settle();
   EXPECT_EQ(bar->NavigationPaneMaxVisibleGroups(), -1);
+}
+
+// The customization menu is a window a person operates: Down to "Add or
+// Remove Buttons", Right opens its submenu of the groups (as approved), and
+// choosing a group there hides it.
+TEST_F(NavPane, TheCustomizationMenuWithItsSubmenuOpenHidesAGroup) {
+  bar->SetNavigationPaneMaxVisibleGroups(2);
+  settle();
+  const TPoint sign = mid(pane()->OverflowSignBounds());
+  const std::string hidden = groups[1]->Caption();
+  qvtest::runWithSteps(
+      [&] {
+        click(sign.x, sign.y);
+        return 0;
+      },
+      {qvtest::keyStep(VK_DOWN), qvtest::keyStep(VK_DOWN), qvtest::keyStep(VK_DOWN), qvtest::keyStep(VK_RIGHT),
+       [] {
+         // The open menu windows, cut from the screen.
+         RECT all{10000, 10000, 0, 0};
+         for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+           char cls[32] = {};
+           GetClassName(h, cls, sizeof cls);
+           if (std::string(cls) != qv::os::user::kMenuWindowClass || !IsWindowVisible(h)) continue;
+           RECT r;
+           GetWindowRect(h, &r);
+           UnionRect(&all, &all, &r);
+         }
+         ASSERT_LT(all.left, all.right);
+         const qv::os::gdi::Image screen = qv::os::composeScreen();
+         qv::os::gdi::Image shot;
+         ASSERT_TRUE(shot.allocate(all.right - all.left, all.bottom - all.top));
+         for (int y = 0; y < shot.height; ++y)
+           for (int x = 0; x < shot.width; ++x) shot.at(x, y) = screen.at(all.left + x, all.top + y);
+         navbartest::expectGolden(shot, "customization_menu_submenu_open.png");
+       },
+       [&] { qv::desktop::Recorder::pushAnswer("popupmenu", hidden); }});
+  settle();
+  EXPECT_FALSE(groups[1]->Visible());
+  EXPECT_TRUE(qv::desktop::Recorder::eventsOf("unanswered").empty());
 }
 
 // Hints of the panel: the sign's and each button's; between the buttons

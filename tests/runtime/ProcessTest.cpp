@@ -303,10 +303,14 @@ TEST_P(ProcessFailureTest, ShowsItsMessageAndEnds) {
   const FailureCase& f = GetParam();
   placeRuntime();
   for (const auto& [name, bytes] : f.files) writeFile("disc/" + name, bytes);
-  Child& c = start("fail", "", {}, f.profile);
+  // Each box stays open until it is answered.
+  const std::vector<std::string> texts = f.texts(discWindowsPath());
+  std::string script;
+  for (std::size_t i = 0; i < texts.size(); ++i) script += "answer OK\n";
+  Child& c = start("fail", script, {}, f.profile);
   ASSERT_TRUE(waitForEnd(c));
   std::vector<std::string> expected;
-  for (const auto& text : f.texts(discWindowsPath())) expected.push_back(logLine("msgbox", {f.caption, text, "16", "OK"}));
+  for (const auto& text : texts) expected.push_back(logLine("msgbox", {f.caption, text, "16", "OK"}));
   expected.push_back("exit");
   EXPECT_EQ(only(c, kSeen), expected);
 }
@@ -379,7 +383,7 @@ TEST_F(ProcessTest, LinksStartTheProgramsTheyName) {
             "<a href=\"tools/Notepad++.exe\" target=\"params:'read me.txt'\">withparams</a> "
             "<a href=\"notes.txt%00.exe\">zero</a></body></html>");
   writeFile("disc/tools/read me.txt", "the programs are not on this disc");
-  Child& c = start("links", "wait 1000\nlink plus\nwait 300\nlink withparams\nwait 300\nlink zero\nwait 300\nclose\n");
+  Child& c = start("links", "wait 1000\nanswer OK\nlink plus\nwait 300\nlink withparams\nwait 300\nanswer OK\nlink zero\nwait 300\nclose\n");
   ASSERT_TRUE(waitForEnd(c));
   const std::string program = fileUrl("tools/Notepad++.exe").substr(8);
   const std::string folder = discWindowsPath("tools\\");
@@ -409,7 +413,7 @@ TEST_F(ProcessTest, WebServerAddressesStayOnTheDisc) {
                                "<html><head><title>Served</title></head><body>"
                                "<a href=\"/tools/setup.exe\">setup</a> "
                                "<a href=\"/tools/%2e%2E%2F%2e%2e%5csecret.exe\">escape</a></body></html>"});
-  Child& c = start("server", "wait 2000\nlink setup\nwait 300\nlink escape\nwait 300\nclose\n",
+  Child& c = start("server", "wait 2000\nanswer OK\nlink setup\nwait 300\nanswer OK\nlink escape\nwait 300\nclose\n",
                    {server.url("/index.html")});
   ASSERT_TRUE(waitForEnd(c));
   const std::string program = fileUrl("tools/setup.exe").substr(8);
@@ -541,7 +545,7 @@ TEST_F(ProcessTest, AFailingPrinterIsReportedAndTheMenuGoesOn) {
   writeFile("disc/index.html", "<html><body><a href=\"javascript:window.print()\">print</a> "
                                "<a href=\"next.html\">next</a></body></html>");
   writeFile("disc/next.html", "<html><body>next</body></html>");
-  Child& c = start("print", "wait 1000\nprinter fail\nlink print\nwait 300\nlink next\nwait 300\nclose\n");
+  Child& c = start("print", "wait 1000\nprinter fail\nanswer OK\nlink print\nwait 300\nlink next\nwait 300\nclose\n");
   ASSERT_TRUE(waitForEnd(c));
   EXPECT_EQ(only(c, {"msgbox", "print", "navigate", "exit"}),
             (std::vector<std::string>{
@@ -658,7 +662,7 @@ TEST_F(ProcessTest, AMissingResultTemplateKeepsThePage) {
   writeFile("disc/search.qvix", "0001/pages/norm.html####Norm####\r\nder standard\r\n");
   writeFile("disc/other.html", "<html><body>other</body></html>");
   Child& c = start("template",
-                   "wait 1000\nfield searchterm Standard\nsubmit searchform\nwait 500\n"
+                   "wait 1000\nfield searchterm Standard\nanswer OK\nsubmit searchform\nwait 500\n"
                    "link other\nwait 300\nclose\n");
   ASSERT_TRUE(waitForEnd(c));
   EXPECT_EQ(only(c, {"msgbox", "navigate", "exit"}),
@@ -668,6 +672,32 @@ TEST_F(ProcessTest, AMissingResultTemplateKeepsThePage) {
                 logLine("navigate", {fileUrl("other.html")}), "exit"}));
   EXPECT_TRUE(only(c, {"driver-error"}).empty());
   EXPECT_EQ(resultsPagesLeft(), 0u);
+}
+
+// The window's system menu opens as a menu window with the runtime's own
+// "Über Quorvel..." at its end (there with the splash screen); choosing it
+// brings the About box in front.
+TEST_F(ProcessTest, TheSystemMenuOpensTheAboutBox) {
+  placeRuntime();
+  writeFile("disc/autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n");
+  writeFile("disc/index.html", kIndex);
+  Child& c = start("about", "wait 4500\nsyscommand 61696\nwait 200\nwindows\nmenu \xC3\x9C" "ber Quorvel...\n"
+                            "wait 300\nwindows\nend\n");
+  ASSERT_TRUE(waitForEnd(c));
+  std::vector<std::string> fronts;
+  bool next = true;
+  for (const auto& l : logOf(c)) {
+    if (l.rfind("driver\twindows", 0) == 0) next = true;
+    else if (next && l.rfind("window\t", 0) == 0 && std::count(l.begin(), l.end(), '\t') == 3) {
+      fronts.push_back(l.substr(7, l.find('\t', 7) - 7));
+      next = false;
+    }
+  }
+  EXPECT_EQ(fronts, (std::vector<std::string>{"#32768", "TAboutBox"}));
+  const std::vector<std::string> menus = only(c, {"popupmenu"});
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_NE(menus[0].find("|-|" + qv::os::ansi(u8"Über Quorvel...")), std::string::npos) << menus[0];
+  EXPECT_TRUE(only(c, {"driver-error"}).empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/classlib/Dialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -7,7 +8,10 @@
 #include "platform/desktop/Profile.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/CodePage.h"
+#include "platform/os/gdi/Icon.h"
 #include "platform/os/user/CommonDialogs.h"
+#include "platform/os/user/MessageWindow.h"
+#include "platform/os/user/Window.h"
 
 namespace {
 
@@ -61,11 +65,15 @@ const ButtonInfo kButtons[] = {
 
 const char* const kTypeNames[] = {"mtWarning", "mtError", "mtInformation", "mtConfirmation", "mtCustom"};
 
-std::string squeeze(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ' && c != '&') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+LPCSTR iconOf(TMsgDlgType type) {
+  switch (type) {
+    case mtWarning: return IDI_EXCLAMATION;
+    case mtError: return IDI_HAND;
+    case mtInformation: return IDI_ASTERISK;
+    case mtConfirmation: return IDI_QUESTION;
+    case mtCustom: break;
+  }
+  return nullptr;
 }
 
 int runMessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons) {
@@ -74,23 +82,33 @@ int runMessageDlg(const std::string& caption, const std::string& msg, TMsgDlgTyp
     if (buttons.Contains(static_cast<TMsgDlgBtn>(b))) shown.push_back(static_cast<TMsgDlgBtn>(b));
   // An empty button set still gets a way out.
   if (shown.empty()) shown.push_back(mbOK);
-  TMsgDlgBtn chosen = shown.front();
-  if (buttons.Contains(mbOK)) chosen = mbOK;
-  else if (buttons.Contains(mbYes)) chosen = mbYes;
-  // An answer that names none of the dialog's buttons counts as none. Help
-  // does not close the dialog, so it is not an answer either.
-  if (auto answer = qv::desktop::Recorder::popAnswer("msgbox")) {
-    for (TMsgDlgBtn b : shown)
-      if (b != mbHelp && (squeeze(*answer) == squeeze(kButtons[b].name) || squeeze(*answer) == squeeze(kButtons[b].en)))
-        chosen = b;
-  }
-  std::string names;
+  const auto has = [&](TMsgDlgBtn b) { return std::find(shown.begin(), shown.end(), b) != shown.end(); };
+  // The default button is OK, else Yes, else the first; Escape presses
+  // Cancel, else No, else OK.
+  const TMsgDlgBtn def = has(mbOK) ? mbOK : has(mbYes) ? mbYes : shown.front();
+  const TMsgDlgBtn escape = has(mbCancel) ? mbCancel : has(mbNo) ? mbNo : mbOK;
+  qv::os::user::MessageWindowSpec spec;
+  spec.owner = GetActiveWindow();
+  spec.caption = caption;
+  spec.text = msg;
+  if (LPCSTR icon = iconOf(type)) spec.icon = LoadIcon(nullptr, icon);
   for (TMsgDlgBtn b : shown) {
-    if (!names.empty()) names += ',';
-    names += kButtons[b].name;
+    if (b == def) spec.defaultButton = spec.buttons.size();
+    if (b == escape) spec.escapeButton = static_cast<int>(spec.buttons.size());
+    qv::os::user::MessageButton button{kButtons[b].name, qv::classlib::msgDlgButtonCaption(b), b};
+    button.closes = b != mbHelp;
+    spec.buttons.push_back(button);
   }
-  qv::desktop::Recorder::record("msgdlg", {caption, msg, kTypeNames[type], names, kButtons[chosen].name});
-  return kButtons[chosen].result;
+  const int chosen = qv::os::user::runMessageWindow(spec);
+  if (chosen < 0) return mrNone;
+  const TMsgDlgBtn b = static_cast<TMsgDlgBtn>(spec.buttons[static_cast<std::size_t>(chosen)].id);
+  std::string names;
+  for (TMsgDlgBtn s : shown) {
+    if (!names.empty()) names += ',';
+    names += kButtons[s].name;
+  }
+  qv::desktop::Recorder::record("msgdlg", {caption, msg, kTypeNames[type], names, kButtons[b].name});
+  return kButtons[b].result;
 }
 
 }  // namespace
@@ -169,5 +187,21 @@ bool TOpenDialog::DoExecute(bool Save) {
   else FOptions.Exclude(ofExtensionDifferent);
   if (ofn.Flags & OFN_READONLY) FOptions.Include(ofReadOnly);
   else FOptions.Exclude(ofReadOnly);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+bool TColorDialog::Execute() {
+  CHOOSECOLORA cc{};
+  cc.lStructSize = sizeof cc;
+  cc.hwndOwner = GetActiveWindow();
+  cc.rgbResult = ColorToRGB(FColor);
+  cc.lpCustColors = FCustomColors;
+  cc.Flags = CC_RGBINIT;
+  if (OnShow) OnShow(this);
+  const BOOL ok = ChooseColorA(&cc);
+  if (OnClose) OnClose(this);
+  if (!ok) return false;
+  FColor = static_cast<TColor>(cc.rgbResult);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/classlib/Classes.h"
+#include "platform/classlib/Graphics.h"
 #include "platform/classlib/TypInfo.h"
 #include "platform/os/Types.h"
 
@@ -124,6 +125,26 @@ class TSaveDialog : public TOpenDialog {
   QV_CLASS(TSaveDialog, TOpenDialog)
   explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
   bool Execute() override { return DoExecute(true); }
+};
+
+// The colour dialog: Color is the colour selected when it opens and the one
+// chosen after OK; Cancel leaves it. The custom colours stay with the
+// dialog from one Execute to the next.
+class TColorDialog : public TCommonDialog {
+  QV_CLASS(TColorDialog, TCommonDialog)
+  explicit TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+  bool Execute() override;
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value) { FColor = Value; }
+
+  QV_PUBLISHED(TColorDialog) {
+    P.Prop("Color", &TColorDialog::Color, &TColorDialog::SetColor).Ident("TColor").Default(clBlack);
+  }
+
+ private:
+  TColor FColor = clBlack;
+  COLORREF FCustomColors[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
 };
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };

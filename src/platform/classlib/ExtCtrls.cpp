@@ -1,5 +1,6 @@
 #include "platform/classlib/ExtCtrls.h"
 
+#include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Forms.h"
 #include "platform/os/user/User.h"
 #include "platform/os/gdi/Gdi.h"
@@ -654,6 +655,23 @@ void TCustomColorBox::SetSelected(TColor Value) {
     i = at;
   }
   TCustomComboBox::SetItemIndex(i);
+}
+
+void TCustomColorBox::choose(int Index) {
+  if (!FColorStyle.Contains(cbCustomColor) || Index != 0) {
+    inherited::choose(Index);
+    return;
+  }
+  TColorDialog dialog(nullptr);
+  dialog.SetColor(Selected());
+  // Cancel keeps the colour, and nothing was chosen.
+  if (!dialog.Execute()) {
+    Invalidate();
+    return;
+  }
+  SetSelected(dialog.Color());
+  if (OnSelect) Change();
+  Select();
 }
 
 void TCustomColorBox::SetDefaultColorColor(TColor Value) {

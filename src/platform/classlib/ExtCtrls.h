@@ -353,6 +353,8 @@ class TCustomColorBox : public TCustomComboBox {
   void DrawItem(HDC DC, int Index, TRect R, bool Selected) override;
   void Loaded() override;
   void populate();
+  // "Custom..." opens the colour dialog on the colour selected so far.
+  void choose(int Index) override;
 
  private:
   int indexOfColor(TColor Value) const;

@@ -83,6 +83,27 @@ LRESULT popupListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (dis && dis->CtlType == ODT_MENU) {
+        if (TMenuItem* item = TMenuItem::FindCommand(dis->itemID)) {
+          TCanvas canvas;
+          canvas.SetHandle(dis->hDC);
+          const int saved = SaveDC(dis->hDC);
+          TOwnerDrawState state;
+          if (dis->itemState & ODS_SELECTED) state.Include(odSelected);
+          if (dis->itemState & ODS_GRAYED) state.Include(odGrayed);
+          if (dis->itemState & ODS_DISABLED) state.Include(odDisabled);
+          if (dis->itemState & ODS_CHECKED) state.Include(odChecked);
+          const RECT& r = dis->rcItem;
+          item->AdvancedDrawItem(&canvas, TRect(r.left, r.top, r.right, r.bottom), state, false);
+          canvas.SetHandle(nullptr);
+          RestoreDC(dis->hDC, saved);
+          return TRUE;
+        }
+      }
+      break;
+    }
     default: break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);

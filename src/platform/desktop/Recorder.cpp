@@ -18,6 +18,9 @@ struct State {
   std::vector<Event> events;
   std::map<std::string, std::deque<std::string>> answers;
   std::function<void(const Event&)> listener;
+  std::map<int, std::function<void(const std::string&)>> answerListeners;
+  int nextAnswerListener = 1;
+  std::function<bool()> scriptRunning;
   std::FILE* log = nullptr;
   bool logOpened = false;
   std::string linePrefix;  // a child's "[PID NAME]\t"
@@ -115,8 +118,39 @@ void Recorder::clearEvents() {
 }
 
 void Recorder::pushAnswer(const std::string& kind, const std::string& answer) {
+  std::map<int, std::function<void(const std::string&)>> listeners;
+  {
+    std::lock_guard<std::mutex> lock(st().m);
+    st().answers[kind].push_back(answer);
+    listeners = st().answerListeners;
+  }
+  for (auto& [token, listener] : listeners) listener(kind);
+}
+
+int Recorder::addAnswerListener(std::function<void(const std::string& kind)> listener) {
   std::lock_guard<std::mutex> lock(st().m);
-  st().answers[kind].push_back(answer);
+  const int token = st().nextAnswerListener++;
+  st().answerListeners[token] = std::move(listener);
+  return token;
+}
+
+void Recorder::removeAnswerListener(int token) {
+  std::lock_guard<std::mutex> lock(st().m);
+  st().answerListeners.erase(token);
+}
+
+void Recorder::setScriptRunning(std::function<bool()> running) {
+  std::lock_guard<std::mutex> lock(st().m);
+  st().scriptRunning = std::move(running);
+}
+
+bool Recorder::scriptRunning() {
+  std::function<bool()> running;
+  {
+    std::lock_guard<std::mutex> lock(st().m);
+    running = st().scriptRunning;
+  }
+  return running && running();
 }
 
 std::optional<std::string> Recorder::popAnswer(const std::string& kind) {

@@ -42,6 +42,16 @@ class Recorder {
   static void pushAnswer(const std::string& kind, const std::string& answer);
   static std::optional<std::string> popAnswer(const std::string& kind);
   static void clearAnswers();
+  // Called with the kind of every answer pushed, so that a box that is
+  // already open and waiting takes an answer given after it opened.
+  // Answers the token that removes the listener again.
+  static int addAnswerListener(std::function<void(const std::string& kind)> listener);
+  static void removeAnswerListener(int token);
+  // Whether a script is still running that may yet answer an open box (the
+  // driver says so). Under the virtual clock an in-process test has nobody
+  // else to answer it.
+  static void setScriptRunning(std::function<bool()> running);
+  static bool scriptRunning();
 
   // Called for every recorded event, after it is stored (the driver uses it).
   static void setListener(std::function<void(const Event&)> listener);

@@ -403,6 +403,14 @@ std::map<std::string, DriverHandler> builtInCommands() {
     Recorder::pushAnswer("msgbox", a);
     return true;
   };
+  t["menu"] = [](const std::string& a, std::string& e) {
+    if (a.empty()) {
+      e = "expected an item";
+      return false;
+    }
+    Recorder::pushAnswer("popupmenu", qv::os::utf8ToAnsi(a));
+    return true;
+  };
   t["printer"] = [](const std::string& a, std::string& e) {
     if (lower(a) != "fail") {
       e = "expected fail";
@@ -617,6 +625,7 @@ void startDriver(std::vector<std::string> lines) {
   d.lines = std::move(lines);
   d.installed = true;
   qv::os::setIdleHook(&onIdle);
+  Recorder::setScriptRunning(&driverBusy);
 }
 
 void stopDriver() {

@@ -19,6 +19,9 @@
 //                      the answer of the shell's next question before it
 //                      replaces a file it copies
 //   printer fail       the next print fails (the machine cannot print)
+//   menu ITEM          the item chosen in the next pop-up menu, or in the one
+//                      open: its text (without "&"), its command number, or
+//                      cancel
 //   dialog PATH        the answer of the next file or folder dialog
 //   dialog cancel
 //   dialog ok          a file dialog takes the name it was opened with

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "DesktopTest.h"
+#include "ModalSteps.h"
+#include "platform/classlib/Forms.h"
+#include "platform/desktop/Recorder.h"
+#include "platform/os/user/User.h"
 #include "platform/classlib/ExtCtrls.h"
 
 namespace {
@@ -80,6 +84,36 @@ TEST_F(ColorBoxTest, SelectionFollowsColoursAndKeepsACustomOne) {
   box->SetStyle({cbStandardColors, cbExtendedColors});
   EXPECT_EQ(box->Selected(), clTeal);
   EXPECT_EQ(box->Text(), "clTeal");
+}
+
+// "Custom..." opens the colour dialog on the colour selected so far: the
+// colour chosen there is selected and reported; Cancel keeps the old one
+// and reports nothing.
+TEST_F(ColorBoxTest, CustomOpensTheColourDialogAndCancelKeepsTheColour) {
+  TForm* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 300, 200);
+  box->SetParent(form);
+  box->SetStyle({cbCustomColor, cbStandardColors});
+  box->SetSelected(clBlack);
+  int changes = 0;
+  box->OnChange = [&](TObject*) { ++changes; };
+  form->Show();
+  box->SetFocus();
+  // Up from Black (the first colour after "Custom...") reaches "Custom...".
+  auto up = [] {
+    qvtest::pressKey(VK_UP);
+    qv::os::pumpMessages();
+    return 0;
+  };
+  qvtest::runWithSteps(up, {qvtest::keyStep(VK_ESCAPE)});
+  EXPECT_EQ(box->Selected(), clBlack);
+  EXPECT_EQ(changes, 0);
+  qvtest::runWithSteps(up, {[] { qv::desktop::Recorder::pushAnswer("dialog", "#FF8040"); }});
+  EXPECT_EQ(ColorToRGB(box->Selected()), RGB(255, 128, 64));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(qv::desktop::Recorder::eventsOf("colordialog").size(), 2u);
+  box->SetParent(nullptr);
+  delete form;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "DesktopTest.h"
+#include "Golden.h"
+#include "ModalSteps.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Forms.h"
 #include "platform/com/Ole.h"
@@ -15,6 +17,8 @@
 #include "platform/os/kernel/CodePage.h"
 #include "platform/os/kernel/Paths.h"
 #include "platform/os/user/CommonDialogs.h"
+#include "platform/os/user/MessageWindow.h"
+#include "platform/os/user/Screen.h"
 #include "platform/os/user/User.h"
 
 namespace {
@@ -196,6 +200,43 @@ TEST_F(DialogsTest, MessageDlgRecordsAndAnswers) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].fields, (std::vector<std::string>{Application->Title(), "Hallo", "mtCustom", "OK", "OK"}));
   EXPECT_EQ(events[1].fields[0], Application->Title());
+}
+
+// The message dialog is a window a person answers: Escape is Cancel, else
+// No, else OK; Help leaves it open; the buttons carry the German captions.
+TEST_F(DialogsTest, MessageDlgIsAWindowAnsweredByKeysAndClicks) {
+  using qvtest::keyStep;
+  EXPECT_EQ(qvtest::runWithSteps([] { return MessageDlg("Text", mtConfirmation, {mbYes, mbNo}, 0); },
+                                 {keyStep(VK_ESCAPE)}),
+            mrNo);
+  EXPECT_EQ(qvtest::runWithSteps([] { return MessageDlg("Text", mtWarning, mbOKCancel, 0); }, {keyStep(VK_ESCAPE)}),
+            mrCancel);
+  // Return on the default (Yes); the letter of "&Nein" presses No.
+  EXPECT_EQ(qvtest::runWithSteps([] { return MessageDlg("Text", mtConfirmation, mbYesNoCancel, 0); },
+                                 {keyStep(VK_RETURN)}),
+            mrYes);
+  EXPECT_EQ(qvtest::runWithSteps([] { return MessageDlg("Text", mtConfirmation, mbYesNoCancel, 0); },
+                                 {keyStep('N', false, true)}),
+            mrNo);
+  // Help (the last button) is pressed by Shift+Tab and Return: the dialog stays.
+  EXPECT_EQ(qvtest::runWithSteps([] { return MessageDlg("Text", mtInformation, {mbOK, mbHelp}, 0); },
+                                 {keyStep(VK_TAB, true), keyStep(VK_RETURN), keyStep(VK_TAB), keyStep(VK_RETURN)}),
+            mrOk);
+  EXPECT_TRUE(Recorder::eventsOf("unanswered").empty());
+}
+
+TEST_F(DialogsTest, TheConfirmationLooksAsApproved) {
+  qvtest::runWithSteps(
+      [] {
+        return MessageDlg(qv::os::ansi(u8"Sollen die Änderungen gespeichert werden?"), mtConfirmation, mbYesNoCancel,
+                          0);
+      },
+      {[] {
+         qv::os::gdi::Image shot;
+         ASSERT_TRUE(qv::os::windowImage(FindWindow(qv::os::user::kMessageWindowClass, nullptr), shot));
+         qvtest::expectGolden(shot, "tests/platform/classlib/golden", "msgdlg_confirmation_de.png");
+       },
+       qvtest::keyStep(VK_ESCAPE)});
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ int ProgramTest::run(const std::function<int()>& mainBlock) {
   start_ = Clock::now();
   steps_ = 0;
   timedOut_ = false;
+  // Each run stands for a process of its own: a quit that an earlier run in
+  // this test left behind is not this run's.
+  for (MSG stale; PeekMessage(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);) {
+  }
   qv::os::setIdleHook([this] { return idle(); });
   int result = mainBlock();
   qv::os::setIdleHook(nullptr);

@@ -38,6 +38,10 @@ const char* const kCheckMark[9] = {
     ".#####...", "..###....", "...#.....", ".........",
 };
 
+// The menu's check mark and radio bullet on their 7 x 7 grid.
+const char* const kMenuCheck[7] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
+const char* const kMenuBullet[7] = {".......", "..###..", ".#####.", ".#####.", ".#####.", "..###..", "......."};
+
 // The classic radio button on its 12 x 12 grid: 1 and 2 the outer ring's
 // upper-left and lower-right halves, 3 and 4 the inner ring's, 5 the body,
 // 6 the dot.
@@ -226,19 +230,15 @@ BOOL drawMenu(HDC dc, LPRECT rect, UINT state) {
   switch (kind) {
     case DFCS_MENUARROW: drawArrowGlyph(dc, *rect, DFCS_SCROLLRIGHT, black); return TRUE;
     case DFCS_MENUARROWRIGHT: drawArrowGlyph(dc, *rect, DFCS_SCROLLLEFT, black); return TRUE;
-    case DFCS_MENUCHECK: {
-      const int n = sq.right - sq.left;
-      paintMap(dc, sq.left, sq.top, n, n, kCheckMark, 9, 9,
-               [&](char ch) { return ch == '#' ? black : CLR_INVALID; });
-      return TRUE;
-    }
+    case DFCS_MENUCHECK:
     case DFCS_MENUBULLET: {
+      // The glyph keeps its 7 x 7 shape at the middle of any square, as the
+      // platform's: a tall menu item does not get a bigger mark.
       const int n = sq.right - sq.left;
-      const int d = std::max(2, n / 3);
-      const int x = sq.left + (n - d) / 2;
-      const int y = sq.top + (n - d) / 2;
-      paintMap(dc, x, y, d, d, kRadio + 4, 12, 4,
-               [&](char ch) { return ch == '6' ? black : CLR_INVALID; });
+      const int x = sq.left + (n - 7) / 2;
+      const int y = sq.top + (n - 7) / 2;
+      paintMap(dc, x, y, 7, 7, kind == DFCS_MENUCHECK ? kMenuCheck : kMenuBullet, 7, 7,
+               [&](char ch) { return ch == '#' ? black : CLR_INVALID; });
       return TRUE;
     }
     default: return FALSE;

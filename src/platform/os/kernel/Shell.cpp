@@ -27,6 +27,11 @@ namespace {
 
 constexpr int kShellOk = 42;
 
+ReplaceQuestion& replaceQuestion() {
+  static ReplaceQuestion ask = nullptr;
+  return ask;
+}
+
 struct StockType {
   const char* extensions;  // blank-separated, with a blank at each end
   const char* defaultVerb;
@@ -290,8 +295,11 @@ DWORD copyOne(CopyJob& job, const std::string& from, const std::string& to) {
   if (directoryExists(to)) return ERROR_ACCESS_DENIED;
   if (fileExists(to)) {
     if (!(job.flags & FOF_NOCONFIRMATION)) {
-      std::string answer = lower(qv::desktop::Recorder::popAnswer("shellconfirm").value_or("yes"));
-      qv::desktop::Recorder::record("shellconfirm", {"replace", fullWindowsPath(to).value_or(to), answer});
+      const std::string target = fullWindowsPath(to).value_or(to);
+      std::string answer = replaceQuestion()
+                               ? replaceQuestion()(target)
+                               : lower(qv::desktop::Recorder::popAnswer("shellconfirm").value_or("yes"));
+      qv::desktop::Recorder::record("shellconfirm", {"replace", target, answer});
       if (answer == "no") return 0;
       if (answer == "cancel") {
         job.aborted = true;
@@ -388,6 +396,8 @@ LPITEMIDLIST itemListFromPath(const std::string& windowsPath) {
   std::memset(bytes + item, 0, sizeof(USHORT));
   return reinterpret_cast<LPITEMIDLIST>(bytes);
 }
+
+void setReplaceQuestion(ReplaceQuestion ask) { replaceQuestion() = ask; }
 
 }  // namespace qv::os
 

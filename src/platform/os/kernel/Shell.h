@@ -105,8 +105,8 @@ using LPSHFILEOPSTRUCTA = SHFILEOPSTRUCTA*;
 // FO_COPY: files, wildcards and whole folders into a folder or, for one
 // source, to a new name (missing folders are made). Without
 // FOF_NOCONFIRMATION the shell asks before replacing a file: recorded as
-// "shellconfirm replace target answer", answered by the script ("yes", the
-// default; "no" skips the file; "cancel" stops). 0 on success. A copy that
+// "shellconfirm replace target answer", answered in the shell's box ("yes";
+// "no" skips the file; "cancel" stops). 0 on success. A copy that
 // fails for any other reason is reported by the shell itself unless
 // FOF_NOERRORUI is set: recorded as "shellerror copy source error".
 int SHFileOperationA(LPSHFILEOPSTRUCTA op);
@@ -160,6 +160,11 @@ namespace qv::os {
 std::string specialFolder(int csidl);
 // An item id list for a path (for the folder browser and special folders).
 LPITEMIDLIST itemListFromPath(const std::string& windowsPath);
+// How the shell asks before it replaces a file (the full path): "yes",
+// "no" or "cancel". The user layer puts its box here; until it does, the
+// next scripted "shellconfirm" answer is taken, "yes" without one.
+using ReplaceQuestion = std::string (*)(const std::string& target);
+void setReplaceQuestion(ReplaceQuestion ask);
 }  // namespace qv::os
 
 HRESULT SHGetSpecialFolderLocation(HWND hwnd, int csidl, LPITEMIDLIST* list);

@@ -11,6 +11,8 @@
 #include "platform/os/kernel/CodePage.h"
 #include "platform/os/kernel/Files.h"
 #include "platform/os/kernel/Paths.h"
+#include "platform/os/user/FileDialogWindow.h"
+#include "platform/os/user/FolderBrowserWindow.h"
 #include "platform/os/user/MessageBox.h"
 #include "platform/os/user/Window.h"
 
@@ -52,26 +54,9 @@ bool isFile(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The dialog's answer as a full path: names typed without a folder count
-// from the folder the dialog shows.
-std::string fullAnswer(const std::string& answer, const std::string& folder) {
-  std::string name = answer;
-  bool absolute = (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
-  if (!absolute && !folder.empty()) name = folder + "\\" + name;
-  auto full = qv::os::fullWindowsPath(name);
-  return full ? *full : name;
-}
-
 size_t nameStart(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? 0 : slash + 1;
-}
-
-bool isCancel(const std::optional<std::string>& answer) {
-  if (!answer || answer->empty()) return true;
-  std::string a;
-  for (char c : *answer) a += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return a == "cancel";
 }
 
 BOOL runFileDialog(LPOPENFILENAMEA ofn, bool save) {
@@ -98,40 +83,52 @@ BOOL runFileDialog(LPOPENFILENAMEA ofn, bool save) {
                                               : text("Open", u8"Öffnen");
   qv::desktop::Recorder::record(save ? "savedialog" : "opendialog", {title, folder, filterText(ofn->lpstrFilter)});
 
-  // A person whose choice the dialog refuses (a missing file, a declined
-  // overwrite) picks again: the next answer is taken, until one is accepted
-  // or the dialog is cancelled.
-  std::string path;
-  for (;;) {
-    auto answer = qv::desktop::Recorder::popAnswer("dialog");
-    if (isCancel(answer)) return FALSE;
-    // "ok" presses the dialog's button on the name it was opened with; with
-    // an empty name box the dialog stays open.
-    if (strcasecmp(answer->c_str(), "ok") == 0) {
-      if (preset.empty()) continue;
-      answer = preset;
+  // A choice the dialog refuses (a missing file, a declined overwrite) is
+  // told or asked in a message box and leaves the dialog open.
+  qv::os::user::FileDialogSpec spec;
+  spec.owner = ofn->hwndOwner;
+  spec.title = title;
+  spec.folder = folder;
+  spec.name = preset.substr(nameStart(preset));
+  spec.save = save;
+  if (ofn->lpstrFilter)
+    for (const char* p = ofn->lpstrFilter; *p;) {
+      std::string description = p;
+      p += description.size() + 1;
+      std::string patterns = *p ? p : "";
+      if (*p) p += patterns.size() + 1;
+      spec.filters.emplace_back(description, patterns);
     }
-    path = fullAnswer(*answer, folder);
+  spec.filterIndex = ofn->nFilterIndex > 0 ? ofn->nFilterIndex - 1 : 0;
+  std::string path;
+  spec.accept = [&](const std::string& chosen) {
+    path = chosen;
     size_t start = nameStart(path);
-    if (save && ofn->lpstrDefExt && *ofn->lpstrDefExt && path.find('.', start) == std::string::npos)
+    // A name without an extension takes the default one; the open dialog
+    // keeps a file that exists as typed.
+    if (ofn->lpstrDefExt && *ofn->lpstrDefExt && path.find('.', start) == std::string::npos &&
+        (save || !isFile(path)))
       path += std::string(".") + ofn->lpstrDefExt;
     if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !isFolder(folderOf(path))) {
       MessageBoxA(ofn->hwndOwner, (path + text("\nThe path does not exist.", u8"\nDer Pfad existiert nicht.")).c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
-      continue;
+      return false;
     }
     if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !isFile(path)) {
       MessageBoxA(ofn->hwndOwner, (path + text("\nFile not found.", u8"\nDatei nicht gefunden.")).c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
-      continue;
+      return false;
     }
-    // No is the safe default: a script without an answer replaces nothing.
+    // No is the default: a replace needs a Yes.
     if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && isFile(path)) {
       std::string prompt = path + text(" already exists.\nDo you want to replace it?",
                                         u8" ist bereits vorhanden.\nMöchten Sie sie ersetzen?");
       if (MessageBoxA(ofn->hwndOwner, prompt.c_str(), title.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-        continue;
+        return false;
     }
-    break;
-  }
+    return true;
+  };
+  const std::optional<std::string> chosen = qv::os::user::runFileDialogWindow(spec);
+  if (!spec.filters.empty()) ofn->nFilterIndex = static_cast<DWORD>(spec.filterIndex + 1);
+  if (!chosen) return FALSE;
 
   if (path.size() + 1 > ofn->nMaxFile) {
     // The needed size goes into the buffer's first two bytes.
@@ -160,27 +157,6 @@ BOOL runFileDialog(LPOPENFILENAMEA ofn, bool save) {
   return TRUE;
 }
 
-// The folder browser's window: it only keeps the selection its callback sets.
-struct BrowserState {
-  std::string selection;
-};
-
-LRESULT browserWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<BrowserState*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-  if (state != nullptr && msg == BFFM_SETSELECTIONA) {
-    if (wParam) {
-      if (lParam) state->selection = reinterpret_cast<LPCSTR>(lParam);
-    } else {
-      char buf[MAX_PATH + 1] = {};
-      if (lParam && SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), buf)) state->selection = buf;
-    }
-    return TRUE;
-  }
-  if (msg == BFFM_SETSTATUSTEXTA || msg == BFFM_ENABLEOK) return TRUE;
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-const char kBrowserClass[] = "QvFolderBrowser";
 
 }  // namespace
 
@@ -190,40 +166,32 @@ DWORD CommDlgExtendedError() { return t_dialogError; }
 
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info) {
   if (info == nullptr) return nullptr;
-  WNDCLASSA wc{};
-  if (!GetClassInfoA(nullptr, kBrowserClass, &wc)) {
-    wc.lpfnWndProc = browserWndProc;
-    wc.lpszClassName = kBrowserClass;
-    RegisterClass(&wc);
-  }
-  BrowserState state;
+  qv::os::user::FolderBrowserSpec spec;
+  spec.owner = info->hwndOwner;
+  spec.title = info->lpszTitle ? info->lpszTitle : "";
   if (info->pidlRoot) {
     char buf[MAX_PATH + 1] = {};
-    if (SHGetPathFromIDListA(info->pidlRoot, buf)) state.selection = buf;
+    if (SHGetPathFromIDListA(info->pidlRoot, buf)) spec.selection = buf;
   }
-  std::string title = info->lpszTitle ? info->lpszTitle : "";
-  HWND hwnd = CreateWindowExA(0, kBrowserClass, text("Browse for Folder", u8"Ordner suchen").c_str(), WS_POPUP, 0, 0, 0, 0, info->hwndOwner, nullptr,
-                              nullptr, nullptr);
-  if (hwnd) SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-  bool ownerEnabled = info->hwndOwner && IsWindowEnabled(info->hwndOwner);
-  if (ownerEnabled) EnableWindow(info->hwndOwner, FALSE);
-  if (info->lpfn && hwnd) info->lpfn(hwnd, BFFM_INITIALIZED, 0, info->lParam);
-  qv::desktop::Recorder::record("folderdialog", {title, state.selection});
-  auto answer = qv::desktop::Recorder::popAnswer("dialog");
-  LPITEMIDLIST result = nullptr;
-  if (!isCancel(answer)) {
-    std::string path = fullAnswer(*answer, state.selection);
-    result = qv::os::itemListFromPath(path);
-    if (info->lpfn && hwnd && result)
-      info->lpfn(hwnd, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(result), info->lParam);
-    if (info->pszDisplayName) {
-      std::string name = path.substr(nameStart(path));
-      if (name.empty()) name = path;
-      if (name.size() > MAX_PATH - 1) name.resize(MAX_PATH - 1);
-      std::memcpy(info->pszDisplayName, name.c_str(), name.size() + 1);
-    }
+  HWND window = nullptr;
+  spec.initialized = [&](HWND hwnd) {
+    window = hwnd;
+    if (info->lpfn) info->lpfn(hwnd, BFFM_INITIALIZED, 0, info->lParam);
+  };
+  spec.selectionChanged = [&](const std::string& path) {
+    if (!info->lpfn || !window) return;
+    LPITEMIDLIST list = qv::os::itemListFromPath(path);
+    info->lpfn(window, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(list), info->lParam);
+    ILFree(list);
+  };
+  const std::optional<std::string> chosen = qv::os::user::runFolderBrowserWindow(spec);
+  if (!chosen) return nullptr;
+  const std::string& path = *chosen;
+  if (info->pszDisplayName) {
+    std::string name = path.substr(nameStart(path));
+    if (name.empty()) name = path;
+    if (name.size() > MAX_PATH - 1) name.resize(MAX_PATH - 1);
+    std::memcpy(info->pszDisplayName, name.c_str(), name.size() + 1);
   }
-  if (ownerEnabled && IsWindow(info->hwndOwner)) EnableWindow(info->hwndOwner, TRUE);
-  if (hwnd) DestroyWindow(hwnd);
-  return result;
+  return qv::os::itemListFromPath(path);
 }

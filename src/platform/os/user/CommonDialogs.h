@@ -1,13 +1,14 @@
-// The common dialogs on the headless desktop: the open and save file dialogs
-// and the shell's folder browser. Nobody sits in front of them, so each one is
-// recorded ("opendialog" / "savedialog": title, folder, filter as
-// "Description|Pattern|..."; "folderdialog": title, selected folder) and
-// answered by the next scripted "dialog" answer: a path (a relative one counts
-// from the folder the dialog shows), "ok" for the file name the dialog was
-// opened with (a person pressing its button at once), or "cancel". Without an
-// answer the dialog is dismissed as by its Cancel button. A choice the dialog refuses
-// (a missing path or file, a declined overwrite, each asked or told in a
-// recorded message box) makes it take the next answer.
+// The common dialogs on the headless desktop: the open and save file dialogs,
+// the shell's folder browser and the colour dialog, each a modal window a
+// person answers (FileDialogWindow.h, FolderBrowserWindow.h) and each
+// recorded as it opens ("opendialog" / "savedialog": title, folder, filter
+// as "Description|Pattern|..."; "folderdialog": title, selected folder). A
+// script answers with the next "dialog" answer, queued before the dialog
+// opens or while it is open: a path (a relative one counts from the folder
+// the dialog shows), "ok" for the file name the dialog was opened with (a
+// person pressing its button at once), or "cancel". A choice the dialog
+// refuses (a missing path or file, a declined overwrite, each asked or told
+// in a message box) leaves it open for the next answer.
 #pragma once
 
 #include <cstddef>
@@ -159,3 +160,34 @@ using LPBROWSEINFO = BROWSEINFOA*;
 // selection. The owner is disabled while the browser is open.
 LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA info);
 inline LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFOA info) { return SHBrowseForFolderA(info); }
+
+// The colour dialog: the 48 basic colours, the 16 custom colours of
+// lpCustColors, OK and Cancel, as a modal window; a person picks a colour
+// with the mouse or the arrow keys (Tab moves between the basic colours,
+// the custom colours, OK and Cancel; Return is OK, Escape Cancel). A script
+// answers with the next "dialog" answer: a colour ("#RRGGBB" or "R,G,B"),
+// "ok" or "cancel". Recorded as "colordialog" (the colour chosen as
+// "#RRGGBB", or "cancel"). The full dialog's colour chooser is not offered
+// (its button stays grey).
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002
+#define CC_PREVENTFULLOPEN 0x00000004
+#define CC_SHOWHELP 0x00000008
+#define CC_ENABLEHOOK 0x00000010
+#define CC_SOLIDCOLOR 0x00000080
+#define CC_ANYCOLOR 0x00000100
+struct CHOOSECOLORA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HWND hInstance;
+  COLORREF rgbResult;  // with CC_RGBINIT the colour selected at the start
+  COLORREF* lpCustColors;  // 16 colours, updated
+  DWORD Flags;
+  LPARAM lCustData;
+  void* lpfnHook;
+  LPCSTR lpTemplateName;
+};
+using CHOOSECOLOR = CHOOSECOLORA;
+using LPCHOOSECOLORA = CHOOSECOLORA*;
+BOOL ChooseColorA(LPCHOOSECOLORA cc);
+inline BOOL ChooseColor(LPCHOOSECOLORA cc) { return ChooseColorA(cc); }

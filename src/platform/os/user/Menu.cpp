@@ -11,6 +11,7 @@
 
 #include "platform/desktop/Profile.h"
 #include "platform/desktop/Recorder.h"
+#include "platform/os/user/MenuWindow.h"
 #include "platform/os/kernel/CodePage.h"
 #include "platform/os/user/Message.h"
 #include "platform/os/user/Paint.h"
@@ -536,15 +537,12 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
     SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, system ? 1 : 0));
     if ((m = lookup(menu)) == nullptr) return FALSE;
-    for (const Item& it : m->items) {
-      if (!(it.type & MFT_OWNERDRAW)) continue;
-      MEASUREITEMSTRUCT mis{ODT_MENU, 0, it.id, 0, 0, it.data};
-      SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
-    }
   }
   qv::desktop::Recorder::record("popupmenu", {std::to_string(x), std::to_string(y), itemList(m)});
-  auto answer = qv::desktop::Recorder::popAnswer("popupmenu");
-  UINT cmd = answer ? resolveAnswer(m, *answer) : 0;
+  const UINT cmd = qv::os::user::trackPopupMenuWindows(menu, flags, x, y, owner, [menu](const std::string& answer) {
+    Menu* now = lookup(menu);
+    return now ? resolveAnswer(now, answer) : 0u;
+  });
   if (notify && IsWindow(owner)) {
     SendMessage(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);

@@ -1,8 +1,9 @@
 // Menus: menu bars, pop-up menus and the windows' system menus. A pop-up menu
 // shown with TrackPopupMenu is recorded as a "popupmenu" event (x, y, the
-// items' texts joined by "|") and answered by the next scripted "popupmenu"
-// answer: a command id, an item's text (without "&" and accelerator), or
-// nothing / "cancel" for a dismissed menu.
+// items' texts joined by "|") and tracked as windows on the desktop (see
+// MenuWindow.h) until a person or a script's "popupmenu" answer chooses: a
+// command id, an item's text (without "&" and accelerator), or "cancel" for
+// a dismissed menu.
 #pragma once
 
 #include "platform/os/Types.h"
@@ -142,6 +143,27 @@ struct MEASUREITEMSTRUCT {
   ULONG_PTR itemData;
 };
 using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+#define ODS_SELECTED 0x0001
+#define ODS_GRAYED 0x0002
+#define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define ODS_FOCUS 0x0010
+#define ODS_DEFAULT 0x0020
+struct DRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;  // for a menu item: the menu (HMENU)
+  HDC hDC;
+  RECT rcItem;
+  ULONG_PTR itemData;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();

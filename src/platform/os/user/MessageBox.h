@@ -1,6 +1,8 @@
-// Message boxes on the headless desktop: each box is recorded as a "msgbox"
-// event (caption, text, style as a decimal number, the button's name) and is
-// answered by the next scripted "msgbox" answer or else by its default button.
+// Message boxes on the headless desktop: each box is a modal window (see
+// MessageWindow.h) in the profile's language, answered by a person or by a
+// scripted "msgbox" answer, and recorded once answered as a "msgbox" event
+// (caption, text, style as a decimal number, the button's name). The box
+// sounds as its icon does (MessageBeep).
 #pragma once
 
 #include "platform/os/Types.h"

@@ -311,6 +311,34 @@ TEST_F(FrameControlTest, MenuGlyphsAreBlackOnWhite) {
   }
 }
 
+// The check mark and the bullet keep their 7 x 7 shape, at the middle of
+// the square, whatever the item's height (a rectangle wider than high puts
+// the square at its middle).
+TEST_F(FrameControlTest, MenuCheckAndBulletAreSevenBySevenAtAnyHeight) {
+  const std::vector<std::string> check = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
+  const std::vector<std::string> bullet = {".......", "..###..", ".#####.", ".#####.", ".#####.", "..###..", "......."};
+  const std::map<COLORREF, char> bw = {{RGB(255, 255, 255), '.'}, {RGB(0, 0, 0), '#'}};
+  for (int h : {7, 13, 16, 24, 40}) {
+    for (UINT kind : {DFCS_MENUCHECK, DFCS_MENUBULLET}) {
+      Canvas canvas(h + 6, h, RGB(255, 0, 0));
+      RECT r{0, 0, h + 6, h};
+      ASSERT_TRUE(DrawFrameControl(canvas.dc(), &r, DFC_MENU, kind));
+      const auto picture = canvas.picture(bw);
+      const int x0 = 3 + (h - 7) / 2, y0 = (h - 7) / 2;
+      std::vector<std::string> glyph;
+      int blackOutside = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < h + 6; ++x) {
+          const bool in = x >= x0 && x < x0 + 7 && y >= y0 && y < y0 + 7;
+          if (!in && picture[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#') ++blackOutside;
+        }
+      for (int y = y0; y < y0 + 7; ++y) glyph.push_back(picture[static_cast<size_t>(y)].substr(static_cast<size_t>(x0), 7));
+      EXPECT_EQ(glyph, kind == DFCS_MENUCHECK ? check : bullet) << h;
+      EXPECT_EQ(blackOutside, 0) << h;
+    }
+  }
+}
+
 TEST_F(FrameControlTest, CheckBoxesBitmapIsAGridOfGlyphs) {
   HBITMAP bmp = LoadBitmap(nullptr, MAKEINTRESOURCE(OBM_CHECKBOXES));
   ASSERT_NE(bmp, nullptr);

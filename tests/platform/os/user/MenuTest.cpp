@@ -1,7 +1,11 @@
+#include "Golden.h"
+#include "ModalSteps.h"
 #include "UserFixture.h"
 #include "platform/desktop/Profile.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/CodePage.h"
+#include "platform/os/user/MenuWindow.h"
+#include "platform/os/user/Screen.h"
 
 using namespace usertest;
 using qv::desktop::Recorder;
@@ -155,6 +159,98 @@ TEST_F(MenuTest, SystemCommandsMinimiseRestoreAndClose) {
   onMessage(nullptr);
   SendMessage(w, WM_SYSCOMMAND, SC_CLOSE | 0x2, 0);  // the low four bits are the platform's own
   EXPECT_FALSE(IsWindow(w));
+}
+
+// A menu of each kind of item: a plain one, a checked one with its
+// accelerator, a separator, a grey one, and a submenu with a radio item.
+HMENU sampleMenu() {
+  HMENU sub = CreatePopupMenu();
+  AppendMenu(sub, MF_STRING, 20, "&Alpha");
+  AppendMenu(sub, MF_STRING, 21, "&Beta");
+  CheckMenuRadioItem(sub, 20, 21, 21, MF_BYCOMMAND);
+  HMENU m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, 10, "&Open");
+  AppendMenu(m, MF_STRING | MF_CHECKED, 11, "&Save\tCtrl+S");
+  AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(m, MF_STRING | MF_GRAYED, 12, "&Disabled");
+  AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More");
+  return m;
+}
+
+// The middle of a menu window's item on the screen.
+POINT itemPoint(int level, int item) {
+  std::vector<HWND> windows;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    char cls[32] = {};
+    GetClassName(h, cls, sizeof cls);
+    if (std::string(cls) == qv::os::user::kMenuWindowClass && IsWindowVisible(h)) windows.insert(windows.begin(), h);
+  }
+  RECT r{};
+  if (static_cast<size_t>(level) < windows.size()) GetWindowRect(windows[static_cast<size_t>(level)], &r);
+  // Items are 17 high, separators 9, below a 3-pixel frame.
+  const int tops[] = {3, 20, 37, 46, 63};
+  return {r.left + 30, r.top + tops[item] + 8};
+}
+
+struct MenuCase {
+  const char* name;
+  std::vector<qvtest::Step> steps;
+  UINT result;
+};
+
+TEST_F(MenuTest, APopupMenuIsAWindowOperatedByKeysAndMouse) {
+  HWND w = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 200});
+  using qvtest::keyStep;
+  auto move = [](int level, int item) { return [=] { qv::os::injectMouse(WM_MOUSEMOVE, itemPoint(level, item)); }; };
+  auto click = [](int level, int item) { return [=] { qv::os::injectClick(itemPoint(level, item)); }; };
+  const MenuCase cases[] = {
+      {"Return on the first", {keyStep(VK_DOWN), keyStep(VK_RETURN)}, 10},
+      {"the separator is skipped", {keyStep(VK_UP), keyStep(VK_UP), keyStep(VK_UP), keyStep(VK_RETURN)}, 11},
+      {"a grey item is not chosen", {keyStep(VK_UP), keyStep(VK_UP), keyStep(VK_RETURN), keyStep(VK_ESCAPE)}, 0},
+      {"a letter opens the submenu", {keyStep('M'), keyStep(VK_RETURN)}, 20},
+      {"Right opens, Down moves", {keyStep(VK_UP), keyStep(VK_RIGHT), keyStep(VK_DOWN), keyStep(VK_RETURN)}, 21},
+      // Left back to More; Up to the grey item, which Return does not choose.
+      {"Left closes the submenu", {keyStep('M'), keyStep(VK_LEFT), keyStep(VK_UP), keyStep(VK_RETURN), keyStep(VK_ESCAPE)}, 0},
+      {"Escape dismisses", {keyStep(VK_ESCAPE)}, 0},
+      {"a letter chooses", {keyStep('S')}, 11},
+      {"a click chooses", {move(0, 1), click(0, 0)}, 10},
+      {"hovering opens the submenu", {move(0, 4), click(1, 1)}, 21},
+      {"a click on the grey item does nothing", {click(0, 3), click(0, 1)}, 11},
+      {"a click outside dismisses", {[] { qv::os::injectClick(POINT{900, 700}); }}, 0},
+  };
+  for (const MenuCase& c : cases) {
+    HMENU m = sampleMenu();
+    std::deque<qvtest::Step> steps(c.steps.begin(), c.steps.end());
+    EXPECT_EQ(static_cast<UINT>(qvtest::runWithSteps(
+                  [&] { return TrackPopupMenu(m, TPM_RETURNCMD, 40, 50, 0, w, nullptr); }, steps)),
+              c.result)
+        << c.name;
+    DestroyMenu(m);
+  }
+  EXPECT_TRUE(Recorder::eventsOf("unanswered").empty());
+  EXPECT_EQ(FindWindow(qv::os::user::kMenuWindowClass, nullptr), nullptr);
+}
+
+// An answer given while the menu is open chooses its item; the menu with
+// its submenu open as it shows.
+TEST_F(MenuTest, TheMenuWithItsSubmenuOpenLooksAsApprovedAndTakesAnAnswer) {
+  HWND w = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 200});
+  HMENU m = sampleMenu();
+  EXPECT_EQ(qvtest::runWithSteps(
+                [&] { return TrackPopupMenu(m, TPM_RETURNCMD, 40, 50, 0, w, nullptr); },
+                {[] { qv::os::injectMouse(WM_MOUSEMOVE, itemPoint(0, 4)); },
+                 [] { qv::os::injectMouse(WM_MOUSEMOVE, itemPoint(1, 1)); },
+                 [] {
+                   const qv::os::gdi::Image screen = qv::os::composeScreen();
+                   qv::os::gdi::Image shot;
+                   ASSERT_TRUE(shot.allocate(200, 110));
+                   for (int y = 0; y < shot.height; ++y)
+                     for (int x = 0; x < shot.width; ++x) shot.at(x, y) = screen.at(35 + x, 45 + y);
+                   qvtest::expectGolden(shot, "tests/platform/os/user/golden", "menu_submenu_open.png");
+                 },
+                 [] { Recorder::pushAnswer("popupmenu", "Alpha"); }}),
+            20);
+  DestroyMenu(m);
 }
 
 }  // namespace
