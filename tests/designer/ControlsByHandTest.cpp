@@ -15,6 +15,7 @@
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/desktop/Recorder.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/User.h"
 
@@ -70,10 +71,16 @@ std::vector<std::string> ControlsByHandTest::everyColour(int& count, std::functi
     pump();
     TColorBox* box = d->ToolbarColorCOL;
     count = box->Items()->Count();
-    for (int i = 0; i < count; ++i) {
+    // "Custom..." (the first row) last: it asks for a colour in the colour
+    // dialog, and the colour answered joins the list as a row of its own.
+    for (int k = 1; k <= count; ++k) {
+      const int i = k % count;
+      if (i == 0) qv::desktop::Recorder::pushAnswer("dialog", "#FF8040");
       choose(box, i);
       std::string saved = savedToolbarColor(d);
-      if (box->DroppedDown() || box->ItemIndex() != i || saved != expectedSaved(box->Colors(i)))
+      const bool custom = i == 0;
+      const TColor expected = custom ? static_cast<TColor>(0x4080FF) : box->Colors(i);
+      if (box->DroppedDown() || (!custom && box->ItemIndex() != i) || saved != expectedSaved(expected))
         wrong.push_back(std::to_string(i) + " chose " + std::to_string(box->ItemIndex()) + " saved " + saved);
     }
   });
@@ -99,7 +106,7 @@ TEST_F(ControlsByHandTest, EveryToolbarColourIsChosenWithTheMouseAndSaved) {
     click(POINT{r.left + 30, r.top + 1 + (i - top) * h + h / 2});
   });
   EXPECT_EQ(count, 52);
-  EXPECT_TRUE(wrong.empty()) << wrong.front();
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << wrong.front();
 }
 
 TEST_F(ControlsByHandTest, EveryToolbarColourIsChosenWithTheKeysAndSaved) {
@@ -111,10 +118,11 @@ TEST_F(ControlsByHandTest, EveryToolbarColourIsChosenWithTheKeysAndSaved) {
     if (open) press({VK_MENU, VK_DOWN});
     press({VK_HOME});
     for (int k = 0; k < i; ++k) press({VK_DOWN});
-    if (open) press({VK_RETURN});
+    // Return takes the row; "Custom..." asks for its colour only then.
+    if (open || i == 0) press({VK_RETURN});
   });
   EXPECT_EQ(count, 52);
-  EXPECT_TRUE(wrong.empty()) << wrong.front();
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << wrong.front();
 }
 
 TEST_F(ControlsByHandTest, EveryToolbarRowIsTickedWithTheMouse) {
@@ -162,7 +170,7 @@ TEST_F(ControlsByHandTest, PositionFieldsLookEnabledExactlyWhenTheyAre) {
     }
   });
   launchProject();
-  EXPECT_TRUE(wrong.empty()) << wrong.front();
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << wrong.front();
 }
 
 TEST_F(ControlsByHandTest, TabWalksTheAutorunPageInOrder) {

@@ -399,12 +399,12 @@ TEST_F(RealDesignerTest, CustomOpensTheColourDialogAndTheColourIsSaved) {
   ASSERT_FALSE(clickToolbarLink.empty());
   ASSERT_GT(ups, 0);
   const std::string shot = hostPath("colour.png");
-  // The click drops the list down, Escape closes it, and Up walks to
-  // "Custom..." at the top; the dialog that opens is answered after a
-  // screenshot.
+  // The click drops the list down, Escape closes it, Up walks to
+  // "Custom..." at the top and Return confirms it; the dialog that opens is
+  // answered after a screenshot.
   std::vector<std::string> script{"wait 200", clickToolbarLink, "wait 100", clickColours, "key Escape"};
   for (int i = 0; i < ups; ++i) script.push_back("key Up");
-  script.insert(script.end(), {"wait 100", "screenshot " + shot, "windows", "dialog #FF8040", "wait 100", clickSave,
+  script.insert(script.end(), {"key Return", "wait 100", "screenshot " + shot, "windows", "dialog #FF8040", "wait 100", clickSave,
                                "wait 200", "end"});
   Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()}, script);
   EXPECT_EQ(run.exitCode, 0);

@@ -499,9 +499,9 @@ TEST_F(ProcessTest, LinkCommandsActOnlyOnTheDiscsOwnPages) {
 
   // The configured server's page: files off the disc are refused with
   // message 12, the disc's own program starts.
-  Child& served = start("served", "wait 2000\nlink run\nwait 300\nlink browser\nwait 300\nlink own\nwait 300\nclose\n",
+  Child& served = start("served", "wait 2000\nlink run\nwait 300\nanswer OK\nlink browser\nwait 300\nanswer OK\nlink own\nwait 300\nanswer OK\nclose\n",
                         {server.url("/index.html")});
-  ASSERT_TRUE(waitForEnd(served));
+  ASSERT_TRUE(waitForEnd(served)) << readFile(served.logPath);
   EXPECT_EQ(files(served), std::vector<std::string>{fileUrl("tools/setup.exe").substr(8) + " "});
   std::vector<std::string> boxes = only(served, {"msgbox"});
   ASSERT_EQ(boxes.size(), 3u);  // two refusals, then the disc's "program" that is none
@@ -603,7 +603,10 @@ TEST_F(ProcessTest, OversizedSearchDataIsCutOrRefusedAndTheMenuGoesOn) {
   writeFile("disc/result.html", "<html><body><!-- ### SE RESULTS BEGIN ### -->" + entry +
                                     "<!-- ### SE RESULTS END ### --></body></html>");
   const std::string memory = "Not enough storage is available to process this command.";
-  const std::string script = "wait 1000\nfield searchterm standard\nsubmit searchform\nwait 1000\nclose\n";
+  // Each box is answered as a person would: the index's at start, then the
+  // results page's or the template's.
+  const std::string script =
+      "answer OK\nwait 1000\nfield searchterm standard\nsubmit searchform\nwait 500\nanswer OK\nwait 500\nclose\n";
   Child& hits = start("hits", script);
   ASSERT_TRUE(waitForEnd(hits));
   EXPECT_EQ(only(hits, {"msgbox"}),

@@ -657,21 +657,25 @@ void TCustomColorBox::SetSelected(TColor Value) {
   TCustomComboBox::SetItemIndex(i);
 }
 
-void TCustomColorBox::choose(int Index) {
-  if (!FColorStyle.Contains(cbCustomColor) || Index != 0) {
-    inherited::choose(Index);
-    return;
-  }
+// As the class library's colour box does, "Custom..." asks for a colour
+// only when it is taken from the open list or confirmed with Return;
+// reached by the arrow keys it is just a row, so walking the rows opens no
+// dialog.
+bool TCustomColorBox::chooseFromList(int Index) {
+  if (!FColorStyle.Contains(cbCustomColor) || Index != 0) return false;
+  const int before = ItemIndexAtDropDown();
   TColorDialog dialog(nullptr);
-  dialog.SetColor(Selected());
-  // Cancel keeps the colour, and nothing was chosen.
+  dialog.SetColor(before >= 0 ? Colors(before) : Selected());
+  // Cancel keeps the colour the box had when its list opened.
   if (!dialog.Execute()) {
+    if (before >= 0 && before != ItemIndex()) choose(before);
     Invalidate();
-    return;
+    return true;
   }
   SetSelected(dialog.Color());
   if (OnSelect) Change();
   Select();
+  return true;
 }
 
 void TCustomColorBox::SetDefaultColorColor(TColor Value) {

@@ -354,7 +354,7 @@ class TCustomColorBox : public TCustomComboBox {
   void Loaded() override;
   void populate();
   // "Custom..." opens the colour dialog on the colour selected so far.
-  void choose(int Index) override;
+  bool chooseFromList(int Index) override;
 
  private:
   int indexOfColor(TColor Value) const;

@@ -968,6 +968,8 @@ void TCustomComboBox::choose(int Index) {
   Select();
 }
 
+bool TCustomComboBox::chooseFromList(int) { return false; }
+
 void TCustomComboBox::DestroyWnd() {
   SetDroppedDown(false);
   if (FStyle != csDropDownList) FText = GetText();
@@ -1039,7 +1041,7 @@ LRESULT TCustomComboBox::dropMouse(UINT msg, POINT pt, WPARAM wParam) {
         InvalidateRect(FDropWindow, nullptr, FALSE);
       } else if (onRow) {
         SetDroppedDown(false);
-        choose(row);
+        if (!chooseFromList(row)) choose(row);
       }
       return 0;
     default:
@@ -1112,6 +1114,7 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
   // A list that would leave the screen opens above the box.
   if (origin.y + height > GetSystemMetrics(SM_CYSCREEN)) origin.y = ClientToScreen(TPoint{0, 0}).y - height;
   FDropHot = FItemIndex;
+  FDropIndex = FItemIndex;
   FDropRows = qv::classlib::RowScroller();
   FDropRows.layout(RECT{1, 1, FWidth - 1, height - 1}, ItemHeight(), FItems->Count());
   FDropRows.ensureVisible(FItemIndex);
@@ -1209,7 +1212,10 @@ void TCustomComboBox::WMKeyDown(TWMKey& Message) {
       if (DroppedDown()) {
         int hot = FDropHot;
         SetDroppedDown(false);
-        if (hot >= 0 && hot != FItemIndex) choose(hot);
+        if (hot >= 0 && !chooseFromList(hot) && hot != FItemIndex) choose(hot);
+      } else if (FItemIndex >= 0) {
+        FDropIndex = FItemIndex;
+        chooseFromList(FItemIndex);
       }
       return;
     default:

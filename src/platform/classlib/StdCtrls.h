@@ -420,6 +420,12 @@ class TCustomComboBox : public TCustomControl {
  protected:
   // The user chose item Index (from the list or with the arrow keys).
   virtual void choose(int Index);
+  // Row Index was taken: from the open list (a click or Return), which has
+  // closed, or by Return on the closed box; true when the box dealt with it
+  // itself.
+  virtual bool chooseFromList(int Index);
+  // The item chosen when the list last opened.
+  int ItemIndexAtDropDown() const { return FDropIndex; }
   virtual void Change();
   virtual void Select();
   // Paints item Index in R of DC (the list and the closed box share it).
@@ -450,6 +456,7 @@ class TCustomComboBox : public TCustomControl {
   int FDropDownCount = 8;
   HWND FDropWindow = nullptr;
   int FDropHot = -1;
+  int FDropIndex = -1;
   qv::classlib::RowScroller FDropRows;
   int FWheelRest = 0;
   int FPendingIndex = -1;

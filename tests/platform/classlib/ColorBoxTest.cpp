@@ -86,9 +86,9 @@ TEST_F(ColorBoxTest, SelectionFollowsColoursAndKeepsACustomOne) {
   EXPECT_EQ(box->Text(), "clTeal");
 }
 
-// "Custom..." opens the colour dialog on the colour selected so far: the
-// colour chosen there is selected and reported; Cancel keeps the old one
-// and reports nothing.
+// "Custom..." confirmed opens the colour dialog on the colour selected so
+// far: the colour chosen there is selected and reported; Cancel keeps the
+// old one and reports nothing.
 TEST_F(ColorBoxTest, CustomOpensTheColourDialogAndCancelKeepsTheColour) {
   TForm* form = new TForm(nullptr);
   form->SetBounds(0, 0, 300, 200);
@@ -99,16 +99,22 @@ TEST_F(ColorBoxTest, CustomOpensTheColourDialogAndCancelKeepsTheColour) {
   box->OnChange = [&](TObject*) { ++changes; };
   form->Show();
   box->SetFocus();
-  // Up from Black (the first colour after "Custom...") reaches "Custom...".
-  auto up = [] {
-    qvtest::pressKey(VK_UP);
+  // Up from Black (the first colour after "Custom...") reaches "Custom..."
+  // without asking; Return there opens the dialog.
+  qvtest::pressKey(VK_UP);
+  qv::os::pumpMessages();
+  EXPECT_EQ(box->ItemIndex(), 0);
+  EXPECT_TRUE(qv::desktop::Recorder::eventsOf("colordialog").empty());
+  changes = 0;
+  auto confirm = [] {
+    qvtest::pressKey(VK_RETURN);
     qv::os::pumpMessages();
     return 0;
   };
-  qvtest::runWithSteps(up, {qvtest::keyStep(VK_ESCAPE)});
+  qvtest::runWithSteps(confirm, {qvtest::keyStep(VK_ESCAPE)});
   EXPECT_EQ(box->Selected(), clBlack);
   EXPECT_EQ(changes, 0);
-  qvtest::runWithSteps(up, {[] { qv::desktop::Recorder::pushAnswer("dialog", "#FF8040"); }});
+  qvtest::runWithSteps(confirm, {[] { qv::desktop::Recorder::pushAnswer("dialog", "#FF8040"); }});
   EXPECT_EQ(ColorToRGB(box->Selected()), RGB(255, 128, 64));
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(qv::desktop::Recorder::eventsOf("colordialog").size(), 2u);
