@@ -70,6 +70,8 @@ struct Composition {
   std::vector<Layer> layers;  // from the bottom of the z-order to the top
   std::set<HWND> drawn;       // top-level windows handed a DC since
   std::map<HWND, int> open;   // top-level windows with DCs not yet released
+  RegionData unshown;         // changed since a host display last took it
+  bool shownOnce = false;
 };
 
 Composition& composition() {
@@ -207,6 +209,7 @@ void update(gdi::Surface& s) {
       for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
         std::fill(s.row(y) + boxes[i].x1, s.row(y) + boxes[i].x2, background);
     for (const Layer& l : now) drawLayer(s, l, area);
+    c.unshown.unite(area);
   }
   c.target = &s;
   c.width = s.width;
@@ -252,6 +255,21 @@ void forgetScreen() {
   Composition& c = composition();
   c.target = nullptr;
   c.layers.clear();
+}
+
+std::vector<RECT> takeScreenChanges() {
+  std::shared_ptr<gdi::Surface> screen = liveScreenSurface();
+  std::vector<RECT> out;
+  if (!screen) return out;
+  update(*screen);
+  Composition& c = composition();
+  if (!c.shownOnce) c.unshown.setRect(0, 0, screen->width, screen->height);
+  c.shownOnce = true;
+  int n = 0;
+  const pixman_box32_t* boxes = c.unshown.boxes(n);
+  for (int i = 0; i < n; ++i) out.push_back(RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+  c.unshown = RegionData();
+  return out;
 }
 
 gdi::Image composeScreen() {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os/Types.h"
 #include "platform/os/gdi/Bitmap.h"
@@ -23,6 +24,10 @@ namespace qv::os {
 std::shared_ptr<gdi::Surface> liveScreenSurface();
 // The screen as it looks now, opaque (alpha 255), of the profile's size.
 gdi::Image composeScreen();
+// The screen brought up to date, with the rectangles that changed on it
+// since the last call (the whole screen on the first): what a host display
+// must show again.
+std::vector<RECT> takeScreenChanges();
 // Window DCs tell the screen which top-level windows they may draw on.
 void windowDcOpened(HWND root);
 void windowDcClosed(HWND root);
