@@ -27,6 +27,7 @@ std::vector<Event> FakeDisplay::wait(int timeoutMs) {
   auto ready = [&] { return woken_ || !pending_.empty(); };
   if (!ready() && timeoutMs != 0) {
     blockingWaits.push_back(timeoutMs);
+    cv_.notify_all();
     if (timeoutMs < 0) cv_.wait(lk, ready);
     else cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
   }
@@ -47,6 +48,11 @@ void FakeDisplay::wake() {
 void FakeDisplay::setCursor(CursorShape shape, const CursorImage* image) {
   cursor = shape;
   cursorImage = image ? *image : CursorImage{};
+}
+
+void FakeDisplay::awaitBlockingWait() {
+  std::unique_lock<std::mutex> lk(m_);
+  cv_.wait(lk, [&] { return !blockingWaits.empty(); });
 }
 
 void FakeDisplay::queue(const Event& e) {

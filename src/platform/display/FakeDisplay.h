@@ -23,6 +23,9 @@ class FakeDisplay : public HostDisplay {
 
   // Queues events for the next wait; any thread.
   void queue(const Event& e);
+  // Returns once a wait has blocked (another thread's view of the GUI
+  // thread going to sleep).
+  void awaitBlockingWait();
 
   std::string title;
   int width = 0;
