@@ -111,7 +111,10 @@ class DisplayLink : public qv::os::HostLink {
       case Event::Kind::FocusLost: qv::os::hostFocus(false); break;
       case Event::Kind::CloseRequested:
         Recorder::record("display-close", {});
-        closeMainWindow();
+        // A program without a main window (a form shown on its own) has
+        // the window in front closed.
+        if (!closeMainWindow())
+          if (HWND active = GetActiveWindow()) PostMessage(GetAncestor(active, GA_ROOT), WM_CLOSE, 0, 0);
         break;
       case Event::Kind::Exposed: exposed_ = true; break;
     }
