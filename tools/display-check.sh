@@ -11,7 +11,8 @@
 #   page's menu, the wheel scrolls a long page, a double click on a caption
 #   maximises the window, typing into the designer (US and German layouts)
 #   shows and is saved;
-# - closing the X window ends the runtime with its exit splash and status 0;
+# - closing the X window ends the runtime with its exit splash and status 0,
+#   and the designer asks to save a change;
 # - a shown program that waits for the person uses under 1% of a CPU.
 # Every wait polls with a bound, so a slow machine is slower, not red.
 set -euo pipefail
@@ -39,9 +40,10 @@ within() {
     sleep 0.1
   done
 }
-window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+xdo() { timeout 10 xdotool "$@"; }
+window_of() { timeout 10 xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 found_window() { win=$(window_of "$1"); [ -n "$win" ]; }
-shot() { import -window "$1" "$2" 2>/dev/null; }
+shot() { timeout 10 import -window "$1" "$2" 2>/dev/null; }
 # The number of pixels that differ.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 # The X window shows the desktop's screenshot FILE.
@@ -54,12 +56,13 @@ area_differs() { # WINDOW FILE GEOMETRY
 logged() { grep -q -- "$2" "$1" 2>/dev/null; }
 exited() { ! kill -0 "$1" 2>/dev/null; }
 pixel() { convert "$1" -format "%[pixel:p{$2}]" info:; }
-click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+click() { xdo mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # Starts a program; its X window's id lands in $win.
 start() { # TITLE LOG COMMAND...
-  local title=$1 log=$2
+  title=$1
+  local log=$2
   shift 2
   QV_LOG="$log" "$@" >"$log.out" 2>&1 &
   pid=$!
@@ -69,7 +72,14 @@ start() { # TITLE LOG COMMAND...
     return 1
   fi
 }
-stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+# Ends a program and waits until its X window is gone, so that the next
+# program's window is not taken for it.
+stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  within 10 window_gone || true
+}
+window_gone() { [ -z "$(window_of "$title")" ]; }
 
 same_as_screenshot() { # NAME WINDOW SCREENSHOT
   if within 20 shows "$2" "$3"; then ok "$1: the X window shows the desktop's screenshot"
@@ -103,7 +113,7 @@ if start "Quorvel - qvlaunch" "$log" env QV_DISPLAY=1 QV_DRIVER="$work/disc.drv"
   else fail "demo disc: the click on \"Picture gallery\" did not navigate"; fi
 
   before=$(pixel "$work/disc.png" 20,20)
-  xdotool mousemove --window "$win" 400 140 click --repeat 2 --delay 80 1
+  xdo mousemove --window "$win" 400 140 click --repeat 2 --delay 80 1
   maximised() { shot "$win" "$work/max.png" && [ "$(pixel "$work/max.png" 20,20)" != "$before" ]; }
   if within 10 maximised; then ok "demo disc: a double click on the caption maximises the window"
   else fail "demo disc: the double click on the caption did not maximise the window"; fi
@@ -139,7 +149,7 @@ if start "Quorvel - qvlaunch" "$log" env QV_DISPLAY=1 QV_DRIVER="$work/long.drv"
   # The wheel turns the window with the focus, as on the platform: the page
   # takes it when clicked.
   click "$win" 700 400
-  xdotool mousemove --window "$win" 500 400 click 5 click 5 click 5
+  xdo mousemove --window "$win" 500 400 click 5 click 5 click 5
   if within 10 area_differs "$win" "$work/long.png" 600x300+200+250; then ok "long page: the wheel scrolls it"
   else fail "long page: the wheel did not scroll it"; fi
   click "$win" 500 400 3
@@ -180,10 +190,10 @@ if designer de; then
   # the German one.
   setxkbmap us
   click "$win" 722 459
-  xdotool key End shift+Home
-  xdotool type --delay 30 "Mein Menu "
+  xdo key End shift+Home
+  xdo type --delay 30 "Mein Menu "
   setxkbmap de
-  xdotool type --delay 30 "yzäß"
+  xdo type --delay 30 "yzäß"
   within 10 area_differs "$win" "$work/designer-de.png" 132x18+657+451 && ok "designer: the typed title shows" ||
     fail "designer: the typed title does not show"
   click "$win" 282 257
@@ -195,7 +205,14 @@ if designer de; then
   # Opened again, it shows the saved title.
   if designer de designer-saved; then stop "$pid"; fi
 fi
-if designer en; then stop "$pid"; fi
+if designer en; then
+  click "$win" 722 459
+  xdo type --delay 30 "x"
+  "$root/tools/x-close-window.py" "$win"
+  if within 20 logged "$work/designer-en.log" "^msgbox\\|^msgdlg"; then ok "designer: closing the X window with a change asks to save"
+  else fail "designer: closing the X window with a change asked nothing"; fi
+  stop "$pid"
+fi
 export QV_HOME=$work/home
 
 # The controls demo, left on the display.

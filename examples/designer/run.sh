@@ -11,12 +11,20 @@
 #
 #   examples/designer/run.sh      in German
 #   examples/designer/run.sh en   in English
+#   examples/designer/run.sh --desktop [de|en]
+#                                 no tour: the designer on your own display,
+#                                 for you to work with
 #
 # QV_BUILD names another build folder (default: build).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${QV_BUILD:-$root/build}" && pwd)
+driver=$here/tour.drv
+if [ "${1:-}" = --desktop ]; then
+  driver=
+  shift
+fi
 lang=${1:-de}
 case "$lang" in
   de | en) ;;
@@ -51,7 +59,7 @@ fi
 
 cd "$shots"
 status=0
-QV_DRIVER="$here/tour.drv" QV_LOG="$shots/qvdesigner-$lang.log" QV_HOME="$home" QV_PROFILE="$profile" \
+QV_DRIVER="$driver" QV_LOG="$shots/qvdesigner-$lang.log" QV_HOME="$home" QV_PROFILE="$profile" \
   "$build/bin/qvdesigner" "$stage/autorun.inf" || status=$?
 [ -f project.png ] && mv project.png "project-$lang.png"
 

@@ -7,10 +7,18 @@
 #
 #   examples/disc/run.sh               the menu of autorun.inf
 #   examples/disc/run.sh skinned.inf   the same pages in a window shaped by skin.bmp
+#   examples/disc/run.sh --desktop [skinned.inf]
+#                                      no tour: the menu on your own display,
+#                                      for you to click through
 #
 # QV_BUILD names another build folder (default: build).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+driver=$here/tour.drv
+if [ "${1:-}" = --desktop ]; then
+  driver=
+  shift
+fi
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${QV_BUILD:-$root/build}" && pwd)
 shots=$(pwd)/disc-shots
@@ -32,7 +40,7 @@ rm -f "$shots"/*.png "$shots/qvlaunch.log"
 # (and the single-instance semaphore there) is a folder of the build.
 cd "$shots"
 status=0
-QV_DRIVER="$here/tour.drv" QV_LOG="$shots/qvlaunch.log" QV_HOME="$build/disc-home" \
+QV_DRIVER="$driver" QV_LOG="$shots/qvlaunch.log" QV_HOME="$build/disc-home" \
   "$stage/qvlaunch.exe" "$@" || status=$?
 
 # The log is tab-separated, one event a line, in the runtime's 8-bit code page.

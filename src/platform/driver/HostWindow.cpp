@@ -157,7 +157,12 @@ bool hostDisplayWanted() {
 }
 
 bool startDisplayFromEnvironment(const std::string& program) {
-  if (!hostDisplayWanted()) return false;
+  if (!hostDisplayWanted()) {
+    // The programs a headless one starts (a steered designer's test run)
+    // stay headless too.
+    setenv("QV_DISPLAY", "0", 1);
+    return false;
+  }
   std::shared_ptr<qv::display::HostDisplay> display = qv::display::createHostDisplay();
   if (!display) {
     Recorder::record("display-error", {"this build has no display backend"});

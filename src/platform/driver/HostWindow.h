@@ -10,8 +10,10 @@
 //           (QV_DRIVER) steers the program
 //   1       also with a driver script (demonstrations, the display check)
 //   0       never: the program stays headless
-// In-process tests never call startDisplayFromEnvironment, so they stay
-// headless and on the virtual clock.
+// A program that stays headless passes QV_DISPLAY=0 on to the programs it
+// starts. In-process tests never call startDisplayFromEnvironment, so they
+// stay headless and on the virtual clock, and the programs they start get
+// QV_DISPLAY=0.
 #pragma once
 
 #include <memory>
