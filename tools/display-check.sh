@@ -8,9 +8,9 @@
 # - the X window shows exactly the desktop's own screenshot (demo disc,
 #   skinned disc, designer in German and English, controls demo);
 # - X input arrives: a click on a link navigates, a right click opens the
-#   page's menu, the wheel scrolls a long page, a double click on a caption
-#   maximises the window, typing into the designer (US and German layouts)
-#   shows and is saved;
+#   page's menu, the wheel scrolls a long page, a drag by the caption moves
+#   the window, a double click on it maximises the window, typing into the
+#   designer (US and German layouts) shows and is saved;
 # - closing the X window ends the runtime with its exit splash and status 0,
 #   and the designer asks to save a change;
 # - a shown program that waits for the person uses under 1% of a CPU.
@@ -41,7 +41,7 @@ within() {
   done
 }
 xdo() { timeout 10 xdotool "$@"; }
-window_of() { timeout 10 xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+window_of() { timeout 2 xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 found_window() { win=$(window_of "$1"); [ -n "$win" ]; }
 shot() { timeout 10 import -window "$1" "$2" 2>/dev/null; }
 # The number of pixels that differ.
@@ -67,7 +67,7 @@ start() { # TITLE LOG COMMAND...
   QV_LOG="$log" "$@" >"$log.out" 2>&1 &
   pid=$!
   pids+=("$pid")
-  if ! within 20 found_window "$title"; then
+  if ! within 30 found_window "$title"; then
     fail "$title: no X window"
     return 1
   fi
@@ -112,8 +112,15 @@ if start "Quorvel - qvlaunch" "$log" env QV_DISPLAY=1 QV_DRIVER="$work/disc.drv"
   if within 10 logged "$log" "navigate.*gallery.html"; then ok "demo disc: a click on \"Picture gallery\" navigates"
   else fail "demo disc: the click on \"Picture gallery\" did not navigate"; fi
 
-  before=$(pixel "$work/disc.png" 20,20)
-  xdo mousemove --window "$win" 400 140 click --repeat 2 --delay 80 1
+  # A drag by the caption moves the window: its old corner shows the desktop.
+  background=$(pixel "$work/disc.png" 20,20)
+  xdo mousemove --window "$win" 400 140 mousedown 1 mousemove --window "$win" 425 165 mousemove --window "$win" 450 190 mouseup 1
+  moved() { shot "$win" "$work/moved.png" && [ "$(pixel "$work/moved.png" 192,134)" = "$background" ]; }
+  if within 10 moved; then ok "demo disc: a drag by the caption moves the window"
+  else fail "demo disc: the drag by the caption did not move the window"; fi
+
+  before=$background
+  xdo mousemove --window "$win" 450 190 click --repeat 2 --delay 80 1
   maximised() { shot "$win" "$work/max.png" && [ "$(pixel "$work/max.png" 20,20)" != "$before" ]; }
   if within 10 maximised; then ok "demo disc: a double click on the caption maximises the window"
   else fail "demo disc: the double click on the caption did not maximise the window"; fi

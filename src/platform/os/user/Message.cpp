@@ -16,6 +16,7 @@
 #include "platform/os/user/Input.h"
 #include "platform/os/user/Menu.h"
 #include "platform/os/user/Metrics.h"
+#include "platform/os/user/MoveSize.h"
 #include "platform/os/user/Paint.h"
 #include "platform/os/user/SysColors.h"
 #include "platform/os/user/Timer.h"
@@ -781,6 +782,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_MOVE:
+        case SC_SIZE: {
+          POINT at{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                   static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+          moveSizeLoop(hwnd, wParam, at);
+          return 0;
+        }
         case SC_KEYMENU:
         case SC_MOUSEMENU: {
           RECT r = screenRect(w);
@@ -902,6 +910,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCLBUTTONDOWN:
       w->ncPressedHit = static_cast<int>(wParam);
+      if (WPARAM command = moveSizeCommand(hwnd, static_cast<int>(wParam))) {
+        w->ncPressedHit = 0;
+        send(hwnd, WM_SYSCOMMAND, command, lParam);
+      }
       return 0;
     case WM_NCLBUTTONUP: {
       int hit = static_cast<int>(wParam);
