@@ -99,6 +99,12 @@ class HostWindowTest : public qvtest::DesktopTest {
       if (s.msg == msg) r.push_back(s);
     return r;
   }
+  // The host window's own events, which carry nothing but their kind.
+  void queue(Event::Kind kind) {
+    Event e;
+    e.kind = kind;
+    fake->queue(e);
+  }
   static Event key(bool down, unsigned usage, char32_t symbol = 0) {
     Event e;
     e.kind = down ? Event::Kind::KeyDown : Event::Kind::KeyUp;
@@ -166,9 +172,7 @@ TEST_F(HostWindowTest, OpensAtTheScreensSizeAndShowsAllOfItFirstThenOnlyWhatChan
 
 TEST_F(HostWindowTest, ExposedShowsTheWholeScreenAgain) {
   present();
-  Event e;
-  e.kind = Event::Kind::Exposed;
-  fake->queue(e);
+  queue(Event::Kind::Exposed);
   feed();
   present();
   ASSERT_EQ(fake->presents.size(), 2u);
@@ -298,9 +302,7 @@ TEST_F(HostWindowTest, LosingTheFocusIsAnotherProgramTakingTheForegroundWithNoKe
   feed();
   ASSERT_NE(GetKeyState(VK_MENU) & 0x8000, 0);
   seen().clear();
-  Event lost;
-  lost.kind = Event::Kind::FocusLost;
-  fake->queue(lost);
+  queue(Event::Kind::FocusLost);
   feed();
   EXPECT_EQ(GetActiveWindow(), nullptr);
   EXPECT_EQ(GetForegroundWindow(), nullptr);
@@ -312,9 +314,7 @@ TEST_F(HostWindowTest, LosingTheFocusIsAnotherProgramTakingTheForegroundWithNoKe
   EXPECT_EQ(only(WM_ACTIVATEAPP)[0].wParam, static_cast<WPARAM>(FALSE));
 
   seen().clear();
-  Event gained;
-  gained.kind = Event::Kind::FocusGained;
-  fake->queue(gained);
+  queue(Event::Kind::FocusGained);
   feed();
   EXPECT_EQ(GetActiveWindow(), win);
   ASSERT_EQ(only(WM_ACTIVATEAPP).size(), 1u);
@@ -322,9 +322,7 @@ TEST_F(HostWindowTest, LosingTheFocusIsAnotherProgramTakingTheForegroundWithNoKe
 }
 
 TEST_F(HostWindowTest, ClosingTheHostWindowAsksTheMainWindowToClose) {
-  Event close;
-  close.kind = Event::Kind::CloseRequested;
-  fake->queue(close);
+  queue(Event::Kind::CloseRequested);
   feed();
   EXPECT_EQ(only(WM_CLOSE).size(), 1u);
 }
