@@ -13,6 +13,7 @@
 #include "platform/display/FakeDisplay.h"
 #include "platform/driver/HostWindow.h"
 #include "platform/os/gdi/Gdi.h"
+#include "platform/os/gdi/Icon.h"
 #include "platform/os/user/HostLink.h"
 #include "platform/os/user/Screen.h"
 #include "platform/os/user/User.h"
@@ -338,6 +339,22 @@ TEST_F(HostWindowTest, TheHostCursorFollowsTheDesktopsCursor) {
   SetCursor(nullptr);
   present();
   EXPECT_EQ(fake->cursor, qv::display::CursorShape::Hidden);
+
+  // A cursor of the program's own (the navigation bar's) goes as a picture:
+  // its colour where the mask is clear, see-through where it is set.
+  qv::os::gdi::IconData own;
+  own.icon = false;
+  own.width = 2;
+  own.height = 2;
+  own.hotX = 1;
+  own.hotY = 0;
+  own.colour = {0x00FF0000, 0, 0x000000FF, 0};
+  own.mask = {0, 1, 0, 1};
+  SetCursor(qv::os::gdi::addIcon(own));
+  present();
+  EXPECT_EQ(fake->cursor, qv::display::CursorShape::Image);
+  EXPECT_EQ(fake->cursorImage.hotX, 1);
+  EXPECT_EQ(fake->cursorImage.pixels, (std::vector<std::uint32_t>{0xFFFF0000, 0, 0xFF0000FF, 0}));
 }
 
 TEST_F(HostWindowTest, TheWaitBlocksWithoutATimeOutUntilAnotherThreadPosts) {
