@@ -210,7 +210,25 @@ if designer de; then
   setxkbmap us
   stop "$pid"
   # Opened again, it shows the saved title.
-  if designer de designer-saved; then stop "$pid"; fi
+  if designer de designer-saved; then
+    # The test run: the runtime deployed into the project and started as a
+    # process of its own, with an X window of its own beside the designer's.
+    designer_pid=$pid
+    designer_win=$win
+    click "$win" 359 257
+    within 10 logged "$work/designer-saved.log" "^msgdlg" || true
+    click "$designer_win" 336 257
+    if within 30 found_window "Quorvel - qvlaunch" && [ "$win" != "$designer_win" ]; then
+      ok "designer: the test run has an X window of its own"
+    else
+      fail "designer: the test run showed no X window"
+    fi
+    title="Quorvel - qvdesigner"
+    stop "$designer_pid"
+    # The test run ends with the designer that started it.
+    title="Quorvel - qvlaunch"
+    within 10 window_gone || fail "designer: the test run outlived the designer"
+  fi
 fi
 if designer en; then
   click "$win" 722 459
