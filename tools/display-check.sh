@@ -10,7 +10,8 @@
 # - X input arrives: a click on a link navigates, a right click opens the
 #   page's menu, the wheel scrolls a long page, a drag by the caption moves
 #   the window, a double click on it maximises the window, typing into the
-#   designer (US and German layouts) shows and is saved;
+#   designer (US and German layouts) shows and is saved; the taskbar brings a
+#   minimised window back;
 # - closing the X window ends the runtime with its exit splash and status 0,
 #   and the designer asks to save a change;
 # - a shown program that waits for the person uses under 1% of a CPU.
@@ -112,8 +113,20 @@ if start "Quorvel - qvlaunch" "$log" env QV_DISPLAY=1 QV_DRIVER="$work/disc.drv"
   if within 10 logged "$log" "navigate.*gallery.html"; then ok "demo disc: a click on \"Picture gallery\" navigates"
   else fail "demo disc: the click on \"Picture gallery\" did not navigate"; fi
 
-  # A drag by the caption moves the window: its old corner shows the desktop.
+  # The caption's minimise button hides the window; its taskbar button
+  # brings it back.
   background=$(pixel "$work/disc.png" 20,20)
+  at_middle() { shot "$win" "$work/mid.png" && [ "$(pixel "$work/mid.png" 500,400)" "$1" "$background" ]; }
+  click "$win" 793 142
+  if within 10 at_middle =; then
+    click "$win" 80 755
+    if within 10 at_middle !=; then ok "demo disc: minimised, its taskbar button brings it back"
+    else fail "demo disc: the taskbar button did not bring the minimised window back"; fi
+  else
+    fail "demo disc: the minimise button did not minimise the window"
+  fi
+
+  # A drag by the caption moves the window: its old corner shows the desktop.
   xdo mousemove --window "$win" 400 140 mousedown 1 mousemove --window "$win" 425 165 mousemove --window "$win" 450 190 mouseup 1
   moved() { shot "$win" "$work/moved.png" && [ "$(pixel "$work/moved.png" 192,134)" = "$background" ]; }
   if within 10 moved; then ok "demo disc: a drag by the caption moves the window"

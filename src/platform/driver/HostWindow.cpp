@@ -7,8 +7,10 @@
 #include "platform/desktop/Recorder.h"
 #include "platform/display/HostDisplay.h"
 #include "platform/driver/Driver.h"
+#include "platform/driver/Taskbar.h"
 #include "platform/os/gdi/Bitmap.h"
 #include "platform/os/gdi/Cursor.h"
+#include "platform/os/gdi/Rect.h"
 #include "platform/os/gdi/Icon.h"
 #include "platform/os/user/HostLink.h"
 #include "platform/os/user/Screen.h"
@@ -66,6 +68,7 @@ class DisplayLink : public qv::os::HostLink {
   explicit DisplayLink(std::shared_ptr<qv::display::HostDisplay> d) : display_(std::move(d)) {}
 
   void present() override {
+    refreshTaskbar();
     std::vector<RECT> changed = qv::os::takeScreenChanges();
     std::shared_ptr<qv::os::gdi::Surface> screen = qv::os::liveScreenSurface();
     if (!screen) return;
@@ -88,6 +91,16 @@ class DisplayLink : public qv::os::HostLink {
  private:
   void handle(const Event& e) {
     POINT pt{e.x, e.y};
+    // The taskbar lies over every window and takes the mouse there, unless
+    // a window holds the capture (a drag that passes over it).
+    const RECT bar = taskbarRect();
+    if (GetCapture() == nullptr && PtInRect(&bar, pt) &&
+        (e.kind == Event::Kind::MouseMove || e.kind == Event::Kind::ButtonDown || e.kind == Event::Kind::ButtonUp ||
+         e.kind == Event::Kind::Wheel)) {
+      if (e.kind == Event::Kind::ButtonDown && e.button == qv::display::Button::Left) taskbarPress(pt);
+      SetCursor(LoadCursor(nullptr, IDC_ARROW));
+      return;
+    }
     switch (e.kind) {
       case Event::Kind::MouseMove: qv::os::injectMouse(WM_MOUSEMOVE, pt); break;
       case Event::Kind::ButtonDown:
@@ -178,10 +191,14 @@ bool startDisplay(std::shared_ptr<qv::display::HostDisplay> display, const std::
     return false;
   }
   qv::os::attachHostLink(std::make_shared<DisplayLink>(std::move(display)));
+  showTaskbar();
   Recorder::record("display", {program});
   return true;
 }
 
-void stopDisplay() { qv::os::attachHostLink(nullptr); }
+void stopDisplay() {
+  hideTaskbar();
+  qv::os::attachHostLink(nullptr);
+}
 
 }  // namespace qv::desktop

@@ -373,3 +373,45 @@ TEST_F(HostWindowTest, TheWaitBlocksWithoutATimeOutUntilAnotherThreadPosts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostWindowTest, TheTaskbarShowsAButtonPerWindowAndBringsAMinimisedOneBack) {
+  // It fills the room that the desktop's work area leaves for it.
+  RECT work;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(work.bottom, 738);
+  HWND editor = CreateWindowEx(0, "QvHostTest", "Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 200, 300, 200,
+                               nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(editor);
+  qv::os::pumpMessages();
+  present();
+  EXPECT_TRUE(showsTheScreen());
+  const std::uint32_t face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t facePixel = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+  EXPECT_EQ(fake->shown[760 * 1024 + 600], facePixel);  // the bar beyond the buttons
+  EXPECT_NE(fake->shown[737 * 1024 + 600], facePixel);  // the desktop above it
+  bool text = false;  // the button's caption
+  for (int x = 8; x < 60; ++x) text = text || fake->shown[753 * 1024 + x] == 0;
+  EXPECT_TRUE(text);
+
+  ShowWindow(editor, SW_MINIMIZE);
+  qv::os::pumpMessages();
+  present();
+  fake->queue(mouse(Event::Kind::ButtonDown, 60, 753));
+  fake->queue(mouse(Event::Kind::ButtonUp, 60, 753));
+  feed();
+  EXPECT_FALSE(IsIconic(editor));
+  EXPECT_EQ(GetActiveWindow(), editor);
+  // The press went to the taskbar, not to a window under it.
+  EXPECT_TRUE(only(WM_LBUTTONDOWN).empty());
+
+  // The active window's button minimises it.
+  present();
+  fake->queue(mouse(Event::Kind::ButtonDown, 60, 753));
+  feed();
+  EXPECT_TRUE(IsIconic(editor));
+  DestroyWindow(editor);
+}
+
+}  // namespace

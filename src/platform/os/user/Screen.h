@@ -5,6 +5,7 @@
 // or one window, as PNG.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ gdi::Image composeScreen();
 // since the last call (the whole screen on the first): what a host display
 // must show again.
 std::vector<RECT> takeScreenChanges();
+// What the desktop's shell draws over every window (a taskbar): its
+// rectangle on the screen and a painter that fills all of it. The screen
+// shows it again where windows changed under it and, after
+// screenOverlayChanged(), all of it. An empty painter removes it.
+void setScreenOverlay(RECT where, std::function<void(gdi::Surface& screen, const RECT& where)> paint);
+void screenOverlayChanged();
 // Window DCs tell the screen which top-level windows they may draw on.
 void windowDcOpened(HWND root);
 void windowDcClosed(HWND root);
