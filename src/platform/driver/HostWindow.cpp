@@ -63,6 +63,10 @@ bool cursorImage(HCURSOR c, qv::display::CursorImage& out) {
   return true;
 }
 
+int vkOf(qv::display::Button b) {
+  return b == qv::display::Button::Left ? VK_LBUTTON : b == qv::display::Button::Right ? VK_RBUTTON : VK_MBUTTON;
+}
+
 class DisplayLink : public qv::os::HostLink {
  public:
   explicit DisplayLink(std::shared_ptr<qv::display::HostDisplay> d) : display_(std::move(d)) {}
@@ -92,9 +96,11 @@ class DisplayLink : public qv::os::HostLink {
   void handle(const Event& e) {
     POINT pt{e.x, e.y};
     // The taskbar lies over every window and takes the mouse there, unless
-    // a window holds the capture (a drag that passes over it).
+    // a window holds the capture (a drag that passes over it); the release
+    // of a button pressed on a window still goes to the desktop.
     const RECT bar = taskbarRect();
-    if (GetCapture() == nullptr && PtInRect(&bar, pt) &&
+    const bool releaseOfWindowPress = e.kind == Event::Kind::ButtonUp && GetAsyncKeyState(vkOf(e.button)) < 0;
+    if (GetCapture() == nullptr && PtInRect(&bar, pt) && !releaseOfWindowPress &&
         (e.kind == Event::Kind::MouseMove || e.kind == Event::Kind::ButtonDown || e.kind == Event::Kind::ButtonUp ||
          e.kind == Event::Kind::Wheel)) {
       if (e.kind == Event::Kind::ButtonDown && e.button == qv::display::Button::Left) taskbarPress(pt);

@@ -406,6 +406,12 @@ TEST_F(HostWindowTest, TheTaskbarShowsAButtonPerWindowAndBringsAMinimisedOneBack
   // The press went to the taskbar, not to a window under it.
   EXPECT_TRUE(only(WM_LBUTTONDOWN).empty());
 
+  // A press on a window released over the taskbar leaves no button down.
+  fake->queue(mouse(Event::Kind::ButtonDown, 400, 300));
+  fake->queue(mouse(Event::Kind::ButtonUp, 400, 753));
+  feed();
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+
   // The active window's button minimises it.
   present();
   fake->queue(mouse(Event::Kind::ButtonDown, 60, 753));
