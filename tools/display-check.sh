@@ -41,8 +41,9 @@ within() {
     sleep 0.1
   done
 }
-xdo() { timeout 10 xdotool "$@"; }
-window_of() { timeout 2 xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+# X input; a failure shows in the checks that follow, so it ends nothing here.
+xdo() { timeout 10 xdotool "$@" || true; }
+window_of() { timeout 2 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 found_window() { win=$(window_of "$1"); [ -n "$win" ]; }
 shot() { timeout 10 import -window "$1" "$2" 2>/dev/null; }
 # The number of pixels that differ.
@@ -78,9 +79,15 @@ start() { # TITLE LOG COMMAND...
 stop() {
   kill "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
-  within 10 window_gone || true
+  # Gone for sure, so that the next program's window is not taken for it.
+  within 10 window_gone "$win" || true
 }
-window_gone() { [ -z "$(window_of "$title")" ]; }
+# The window no longer exists (a lookup that fails or hangs proves nothing).
+window_gone() {
+  local status=0
+  timeout 2 xwininfo -id "$1" >/dev/null 2>&1 || status=$?
+  [ "$status" != 0 ] && [ "$status" != 124 ]
+}
 
 same_as_screenshot() { # NAME WINDOW SCREENSHOT
   if within 20 shows "$2" "$3"; then ok "$1: the X window shows the desktop's screenshot"
@@ -140,6 +147,7 @@ if start "Quorvel - qvlaunch" "$log" env QV_DISPLAY=1 QV_DRIVER="$work/disc.drv"
 
   "$root/tools/x-close-window.py" "$win"
   if within 20 exited "$pid"; then
+    within 10 window_gone "$win" || true
     status=0
     wait "$pid" || status=$?
     if [ "$status" = 0 ] && logged "$log" "^display-close" && logged "$log" "^window	Quorvel	" && logged "$log" "^exit"; then
@@ -236,11 +244,11 @@ if designer de; then
     else
       fail "designer: the test run showed no X window"
     fi
-    title="Quorvel - qvdesigner"
+    test_run_win=$win
+    win=$designer_win
     stop "$designer_pid"
     # The test run ends with the designer that started it.
-    title="Quorvel - qvlaunch"
-    within 10 window_gone || fail "designer: the test run outlived the designer"
+    within 10 window_gone "$test_run_win" || fail "designer: the test run outlived the designer"
   fi
 fi
 if designer en; then

@@ -37,13 +37,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "controls_demo: %s\n", e.Message().c_str());
     return 1;
   }
+  // Shown, the screenshot is of what the display shows (with its taskbar).
+  const bool shown = show && qv::desktop::startDisplayFromEnvironment("controls_demo");
   form->Show();
   qv::os::pumpMessages();
+  if (shown) qv::desktop::showDisplayNow();
   if (!qv::os::saveScreenshot(argv[1])) {
     std::fprintf(stderr, "controls_demo: cannot write %s\n", argv[1]);
     return 1;
   }
-  if (show && qv::desktop::startDisplayFromEnvironment("controls_demo")) {
+  if (shown) {
     MSG m;
     while (IsWindowVisible(form->Handle()) && GetMessage(&m, nullptr, 0, 0) > 0) {
       TranslateMessage(&m);

@@ -202,6 +202,10 @@ bool startDisplay(std::shared_ptr<qv::display::HostDisplay> display, const std::
   return true;
 }
 
+void showDisplayNow() {
+  if (auto link = qv::os::hostLinkOfThisThread()) link->present();
+}
+
 void stopDisplay() {
   hideTaskbar();
   qv::os::attachHostLink(nullptr);

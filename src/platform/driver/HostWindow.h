@@ -36,5 +36,9 @@ bool startDisplayFromEnvironment(const std::string& program);
 bool startDisplay(std::shared_ptr<qv::display::HostDisplay> display, const std::string& program);
 // Detaches the host display; the program is headless again.
 void stopDisplay();
+// Shows the screen on the host display now, as before the thread blocks
+// (the taskbar brought up to date): for a program that saves a screenshot
+// of what the display shows before it ever waits.
+void showDisplayNow();
 
 }  // namespace qv::desktop
