@@ -14,12 +14,20 @@
 #   examples/designer/run.sh             in German
 #   examples/designer/run.sh en          in English
 #   examples/designer/run.sh de themed   in German, with visual styles
+#   examples/designer/run.sh --desktop [de|en] [themed]
+#                                        no tour: the designer on your own display,
+#                                        for you to work with
 #
 # QV_BUILD names another build folder (default: build).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${QV_BUILD:-$root/build}" && pwd)
+driver=$here/tour.drv
+if [ "${1:-}" = --desktop ]; then
+  driver=
+  shift
+fi
 lang=${1:-de}
 look=${2:-}
 case "$lang" in
@@ -63,7 +71,7 @@ fi
 
 cd "$shots"
 status=0
-QV_DRIVER="$here/tour.drv" QV_LOG="$shots/qvdesigner-$name.log" QV_HOME="$home" QV_PROFILE="$profile" \
+QV_DRIVER="$driver" QV_LOG="$shots/qvdesigner-$name.log" QV_HOME="$home" QV_PROFILE="$profile" \
   "$build/bin/qvdesigner" "$stage/autorun.inf" || status=$?
 [ -f project.png ] && mv project.png "project-$name.png"
 

@@ -8,10 +8,18 @@
 #   examples/disc/run.sh               the menu of autorun.inf
 #   examples/disc/run.sh skinned.inf   the same pages in a window shaped by skin.bmp
 #   examples/disc/run.sh scripts.inf   the script page's menu, with its own tour (scripts.drv)
+#   examples/disc/run.sh --desktop [skinned.inf]
+#                                      no tour: the menu on your own display,
+#                                      for you to click through
 #
 # QV_BUILD names another build folder (default: build).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+driver=$here/tour.drv
+if [ "${1:-}" = --desktop ]; then
+  driver=
+  shift
+fi
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${QV_BUILD:-$root/build}" && pwd)
 shots=$(pwd)/disc-shots
@@ -26,6 +34,7 @@ mkdir -p "$stage" "$shots"
 # A settings file with a tour of its own (NAME.inf and NAME.drv) takes that.
 tour=$here/tour.drv
 if [ $# -gt 0 ] && [ -f "$here/${1%.inf}.drv" ]; then tour=$here/${1%.inf}.drv; fi
+[ -n "$driver" ] || tour=
 for f in "$here"/*.inf "$here"/*.html "$here"/*.css "$here"/*.gif "$here"/*.bmp "$here"/*.ico "$here"/*.wav "$here"/*.lib; do
   cp "$f" "$stage/"
 done

@@ -19,6 +19,8 @@ void DesktopTest::SetUp() {
   qv::desktop::resetDesktop();
   qv::desktop::profile().cDrive = temp_ + "/C";
   qv::desktop::Clock::useVirtual(0);
+  // The programs a test starts stay off the person's display.
+  setenv("QV_DISPLAY", "0", 1);
 }
 
 void DesktopTest::TearDown() {

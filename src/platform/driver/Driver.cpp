@@ -453,19 +453,9 @@ std::map<std::string, DriverHandler> builtInCommands() {
   };
   t["end"] = [](const std::string&, std::string& e) {
     driver().ended = true;
-    if (Application && Application->MainForm()) {
-      // The application window closes the main form as the class
-      // library does for its taskbar button.
-      PostMessage(Application->Handle(), WM_CLOSE, 0, 0);
-      return true;
-    }
-    HWND main = mainWindow();
-    if (!main) {
-      e = "no main window";
-      return false;
-    }
-    PostMessage(main, WM_CLOSE, 0, 0);
-    return true;
+    if (closeMainWindow()) return true;
+    e = "no main window";
+    return false;
   };
   t["timeout"] = [](const std::string& a, std::string& e) {
     char* end = nullptr;
@@ -593,6 +583,19 @@ bool onIdle() {
 }
 
 }  // namespace
+
+bool closeMainWindow() {
+  if (Application && Application->MainForm()) {
+    // The application window closes the main form as the class library
+    // does for its taskbar button.
+    PostMessage(Application->Handle(), WM_CLOSE, 0, 0);
+    return true;
+  }
+  HWND main = mainWindow();
+  if (!main) return false;
+  PostMessage(main, WM_CLOSE, 0, 0);
+  return true;
+}
 
 void registerDriverCommand(const std::string& name, DriverHandler handler) {
   commands()[lower(name)] = std::move(handler);

@@ -83,6 +83,11 @@ void stopDriver();
 // Whether a started script still has commands to run.
 bool driverBusy();
 
+// Asks the program's main window to close, as the `end` command does
+// (through the class library's application window when there is one);
+// false when the program has no main window.
+bool closeMainWindow();
+
 // Runs one command line now (no logging, no waiting): for tests of the
 // parsing and for handlers that compose commands.
 bool runDriverCommand(const std::string& line, std::string& error);

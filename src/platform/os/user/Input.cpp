@@ -21,6 +21,7 @@ struct InputState {
   BYTE async[256]{};
   BYTE sync[256]{};
   HCURSOR cursorShape = nullptr;
+  bool hostLayout = false;
   int showCount = 0;
   bool clipped = false;
   RECT clip{};
@@ -175,17 +176,8 @@ bool extendedKey(UINT vk) {
   }
 }
 
-}  // namespace
-
-namespace qv::os::user {
-
-POINT cursorPos() { return cursor(); }
-
-int charForKey(UINT vk) {
-  const BYTE* st = in().sync;
-  bool shift = down(st, VK_SHIFT), ctrl = down(st, VK_CONTROL), alt = down(st, VK_MENU);
-  bool caps = (st[VK_CAPITAL] & 0x01) != 0;
-  if (ctrl && alt) return 0;
+// The characters of the platform's US layout.
+int usLayoutChar(UINT vk, bool shift, bool ctrl, bool caps) {
   if (vk >= 'A' && vk <= 'Z') {
     if (ctrl) return static_cast<int>(vk - 'A' + 1);
     return (shift != caps) ? static_cast<int>(vk) : static_cast<int>(vk - 'A' + 'a');
@@ -216,6 +208,24 @@ int charForKey(UINT vk) {
     case VK_DIVIDE: return '/';
     default: return 0;
   }
+}
+
+}  // namespace
+
+namespace qv::os::user {
+
+POINT cursorPos() { return cursor(); }
+
+int charForKey(UINT vk) {
+  const BYTE* st = in().sync;
+  bool shift = down(st, VK_SHIFT), ctrl = down(st, VK_CONTROL), alt = down(st, VK_MENU);
+  bool caps = (st[VK_CAPITAL] & 0x01) != 0;
+  if (ctrl && alt) return 0;
+  if (in().hostLayout) {
+    int c = usLayoutChar(vk, shift, ctrl, caps);
+    return c < 0x20 || c == 0x7F ? c : 0;
+  }
+  return usLayoutChar(vk, shift, ctrl, caps);
 }
 
 bool onInputTaken(MSG& m) {
@@ -487,7 +497,20 @@ HWND injectClick(POINT screen, bool right) {
   return h;
 }
 
-void injectKey(UINT vk, bool isDown) {
+void injectKey(UINT vk, bool isDown) { injectKey(vk, isDown, scanCode(vk), extendedKey(vk)); }
+
+void useHostKeyboardLayout(bool on) { in().hostLayout = on; }
+
+void releaseHeldKeys() {
+  InputState& s = in();
+  for (int vk = 0; vk < 256; ++vk) {
+    if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON) continue;
+    s.async[vk] &= static_cast<BYTE>(~0x80);
+    s.sync[vk] &= static_cast<BYTE>(~0x80);
+  }
+}
+
+void injectKey(UINT vk, bool isDown, WORD scan, bool extended) {
   ensureDesktop();
   InputState& s = in();
   State& st = state();
@@ -499,8 +522,8 @@ void injectKey(UINT vk, bool isDown) {
   if (target == nullptr) return;
   bool sys = (alt && !ctrl) || vk == VK_F10 || st.focus == nullptr;
   UINT msg = isDown ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  LPARAM lp = 1 | (static_cast<LPARAM>(scanCode(vk)) << 16);
-  if (extendedKey(vk)) lp |= 1L << 24;
+  LPARAM lp = 1 | (static_cast<LPARAM>(scan) << 16);
+  if (extended) lp |= 1L << 24;
   if (alt && !ctrl) lp |= 1L << 29;
   if (wasDown) lp |= 1L << 30;
   if (!isDown) lp |= static_cast<LPARAM>(1UL << 31);

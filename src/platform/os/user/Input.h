@@ -90,6 +90,7 @@
 #define VK_OEM_5 0xDC
 #define VK_OEM_6 0xDD
 #define VK_OEM_7 0xDE
+#define VK_OEM_102 0xE2
 
 // TrackMouseEvent.
 #define TME_HOVER 0x00000001
@@ -146,6 +147,15 @@ HWND injectClick(POINT screen, bool right = false);
 // has the focus): WM_KEYDOWN/UP, or WM_SYSKEYDOWN/UP while Alt is down or
 // for Alt and F10 themselves.
 void injectKey(UINT vk, bool down);
+// The same with the key's own scan code, as a keyboard reports it.
+void injectKey(UINT vk, bool down, WORD scan, bool extended);
+// Keyboard input comes from the host's layout (a host display): the host
+// types the characters (hostText), so TranslateMessage adds only the
+// control characters that no layout types (Enter, Backspace, Ctrl+letter).
+void useHostKeyboardLayout(bool on);
+// Every key is up again, without key-up messages: the keyboard went to
+// another program.
+void releaseHeldKeys();
 // A character as a keyboard layout would produce it, straight as WM_CHAR.
 void injectChar(char ch);
 

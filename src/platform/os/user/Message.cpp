@@ -12,9 +12,11 @@
 #include "platform/os/user/MessageBox.h"
 #include "platform/os/kernel/SysInfo.h"
 #include "platform/os/user/Dde.h"
+#include "platform/os/user/HostLink.h"
 #include "platform/os/user/Input.h"
 #include "platform/os/user/Menu.h"
 #include "platform/os/user/Metrics.h"
+#include "platform/os/user/MoveSize.h"
 #include "platform/os/user/Paint.h"
 #include "platform/os/user/SysColors.h"
 #include "platform/os/user/Timer.h"
@@ -92,7 +94,7 @@ void deliverSent(DWORD t) {
       m->done = true;
       if (m->callback) queue(m->sender).replies.push_back(m);
     }
-    s.cv.notify_all();
+    wake();
   }
 }
 
@@ -111,7 +113,7 @@ bool sendAcross(Wnd* w, UINT msg, WPARAM wp, LPARAM lp, UINT timeoutMs, LRESULT*
     Lock lk(s.m);
     queue(w->thread).sent.push_back(m);
   }
-  s.cv.notify_all();
+  wake();
   if (notify || callback) return true;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   Lock lk(s.m);
@@ -198,6 +200,15 @@ bool takeNext(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
 
 bool somethingQueued(Queue& q) { return !q.sent.empty() || !q.replies.empty() || !q.posted.empty() || !q.input.empty() || q.quit; }
 
+// While an idle hook (the driver) keeps the thread from blocking, the host
+// display still shows the screen and takes the person's input.
+void hostIdle() {
+  if (auto link = qv::os::hostLinkOfThisThread()) {
+    link->present();
+    link->wait(0);
+  }
+}
+
 // Waits for something to do. On the virtual clock the clock moves to the
 // next timer; answers false when nothing can ever arrive.
 bool waitForMore() {
@@ -205,6 +216,11 @@ bool waitForMore() {
   DWORD t = currentThread();
   std::uint64_t due = qv::os::nextTimerDue();
   if (qv::desktop::Clock::isVirtual()) {
+    hostIdle();
+    {
+      Lock lk(s.m);
+      if (somethingQueued(queue(t))) return true;
+    }
     if (due != UINT64_MAX) {
       qv::desktop::Clock::advanceTo(due);
       return true;
@@ -214,6 +230,18 @@ bool waitForMore() {
     while (s.externalWork > 0 && !somethingQueued(queue(t)) && std::chrono::steady_clock::now() < deadline)
       s.cv.wait_for(lk, std::chrono::milliseconds(20));
     return somethingQueued(queue(t));
+  }
+  if (auto link = qv::os::hostLinkOfThisThread()) {
+    // The host display's wait is the one wait: its input, a due timer and
+    // a message from another thread (which wakes it) all end it.
+    {
+      Lock lk(s.m);
+      if (somethingQueued(queue(t))) return true;
+    }
+    link->present();
+    std::uint64_t now = qv::desktop::Clock::now();
+    link->wait(due == UINT64_MAX ? UINT64_MAX : (due > now ? due - now : 0));
+    return true;
   }
   Lock lk(s.m);
   if (somethingQueued(queue(t))) return true;
@@ -268,7 +296,7 @@ BOOL postOne(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (w->foreign) return TRUE;
   queue(w->thread).posted.push_back(stamp(hwnd, msg, wParam, lParam));
   lk.unlock();
-  s.cv.notify_all();
+  wake();
   return TRUE;
 }
 
@@ -364,7 +392,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   queue(threadId).posted.push_back(stamp(nullptr, msg, wParam, lParam));
   lk.unlock();
-  s.cv.notify_all();
+  wake();
   return TRUE;
 }
 
@@ -375,7 +403,7 @@ void PostQuitMessage(int exitCode) {
   q.quit = true;
   q.quitCode = exitCode;
   lk.unlock();
-  s.cv.notify_all();
+  wake();
 }
 
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
@@ -390,7 +418,10 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   for (;;) {
     if (takeNext(msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     auto hook = state().idleHook;
-    if (hook && hook()) continue;
+    if (hook && hook()) {
+      hostIdle();
+      continue;
+    }
     if (waitForMore()) continue;
     reportDeadlock();
   }
@@ -410,7 +441,10 @@ BOOL WaitMessage() {
   for (;;) {
     if (takeNext(&m, nullptr, 0, 0, false)) return TRUE;
     auto hook = state().idleHook;
-    if (hook && hook()) continue;
+    if (hook && hook()) {
+      hostIdle();
+      continue;
+    }
     if (waitForMore()) continue;
     reportDeadlock();
     return TRUE;
@@ -525,7 +559,7 @@ BOOL ReplyMessage(LRESULT result) {
   m->done = true;
   if (m->callback) queue(m->sender).replies.push_back(m);
   lk.unlock();
-  s.cv.notify_all();
+  wake();
   return TRUE;
 }
 
@@ -748,6 +782,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_MOVE:
+        case SC_SIZE: {
+          POINT at{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                   static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+          moveSizeLoop(hwnd, wParam, at);
+          return 0;
+        }
         case SC_KEYMENU:
         case SC_MOUSEMENU: {
           RECT r = screenRect(w);
@@ -869,6 +910,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCLBUTTONDOWN:
       w->ncPressedHit = static_cast<int>(wParam);
+      if (WPARAM command = moveSizeCommand(hwnd, static_cast<int>(wParam))) {
+        w->ncPressedHit = 0;
+        send(hwnd, WM_SYSCOMMAND, command, lParam);
+      }
       return 0;
     case WM_NCLBUTTONUP: {
       int hit = static_cast<int>(wParam);
@@ -955,7 +1000,7 @@ ExternalWork::~ExternalWork() {
     Lock lk(state().m);
     state().externalWork--;
   }
-  state().cv.notify_all();
+  wake();
 }
 
 void broadcastSystemMessage(UINT msg, WPARAM wParam, LPARAM lParam) { sendToTopLevel(msg, wParam, lParam, false); }

@@ -70,6 +70,11 @@ struct Composition {
   std::vector<Layer> layers;  // from the bottom of the z-order to the top
   std::set<HWND> drawn;       // top-level windows handed a DC since
   std::map<HWND, int> open;   // top-level windows with DCs not yet released
+  RegionData unshown;         // changed since a host display last took it
+  bool shownOnce = false;
+  RECT overlay{};
+  std::function<void(gdi::Surface&, const RECT&)> paintOverlay;
+  bool overlayChanged = false;
 };
 
 Composition& composition() {
@@ -199,6 +204,8 @@ void update(gdi::Surface& s) {
     area.setRect(0, 0, s.width, s.height);
   else
     area = changedArea(c, now);
+  if (c.overlayChanged) area.unite(RegionData(c.overlay.left, c.overlay.top, c.overlay.right, c.overlay.bottom));
+  c.overlayChanged = false;
   area.intersect(RegionData(0, 0, s.width, s.height));
   if (area.complexity() != NULLREGION) {
     int n = 0;
@@ -207,6 +214,10 @@ void update(gdi::Surface& s) {
       for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
         std::fill(s.row(y) + boxes[i].x1, s.row(y) + boxes[i].x2, background);
     for (const Layer& l : now) drawLayer(s, l, area);
+    RegionData under(c.overlay.left, c.overlay.top, c.overlay.right, c.overlay.bottom);
+    under.intersect(area);
+    if (c.paintOverlay && under.complexity() != NULLREGION) c.paintOverlay(s, c.overlay);
+    c.unshown.unite(area);
   }
   c.target = &s;
   c.width = s.width;
@@ -248,10 +259,36 @@ void windowDcClosed(HWND root) {
   if (it != c.open.end() && --it->second <= 0) c.open.erase(it);
 }
 
+void setScreenOverlay(RECT where, std::function<void(gdi::Surface&, const RECT&)> paint) {
+  Composition& c = composition();
+  // Where it was shows the windows again; where it is shows it.
+  c.unshown.unite(RegionData(c.overlay.left, c.overlay.top, c.overlay.right, c.overlay.bottom));
+  c.target = nullptr;
+  c.overlay = paint ? where : RECT{};
+  c.paintOverlay = std::move(paint);
+}
+
+void screenOverlayChanged() { composition().overlayChanged = true; }
+
 void forgetScreen() {
   Composition& c = composition();
   c.target = nullptr;
   c.layers.clear();
+}
+
+std::vector<RECT> takeScreenChanges() {
+  std::shared_ptr<gdi::Surface> screen = liveScreenSurface();
+  std::vector<RECT> out;
+  if (!screen) return out;
+  update(*screen);
+  Composition& c = composition();
+  if (!c.shownOnce) c.unshown.setRect(0, 0, screen->width, screen->height);
+  c.shownOnce = true;
+  int n = 0;
+  const pixman_box32_t* boxes = c.unshown.boxes(n);
+  for (int i = 0; i < n; ++i) out.push_back(RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+  c.unshown = RegionData();
+  return out;
 }
 
 gdi::Image composeScreen() {

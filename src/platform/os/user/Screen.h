@@ -5,8 +5,10 @@
 // or one window, as PNG.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os/Types.h"
 #include "platform/os/gdi/Bitmap.h"
@@ -23,6 +25,16 @@ namespace qv::os {
 std::shared_ptr<gdi::Surface> liveScreenSurface();
 // The screen as it looks now, opaque (alpha 255), of the profile's size.
 gdi::Image composeScreen();
+// The screen brought up to date, with the rectangles that changed on it
+// since the last call (the whole screen on the first): what a host display
+// must show again.
+std::vector<RECT> takeScreenChanges();
+// What the desktop's shell draws over every window (a taskbar): its
+// rectangle on the screen and a painter that fills all of it. The screen
+// shows it again where windows changed under it and, after
+// screenOverlayChanged(), all of it. An empty painter removes it.
+void setScreenOverlay(RECT where, std::function<void(gdi::Surface& screen, const RECT& where)> paint);
+void screenOverlayChanged();
 // Window DCs tell the screen which top-level windows they may draw on.
 void windowDcOpened(HWND root);
 void windowDcClosed(HWND root);

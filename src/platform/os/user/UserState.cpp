@@ -1,5 +1,7 @@
 #include "platform/os/user/UserState.h"
 
+#include "platform/os/user/HostLink.h"
+
 #include "platform/desktop/Profile.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/gdi/Edge.h"
@@ -135,7 +137,10 @@ void dropHandle(HWND hwnd) {
 
 Queue& queue(DWORD thread) { return state().queues[thread]; }
 
-void wake() { state().cv.notify_all(); }
+void wake() {
+  state().cv.notify_all();
+  qv::os::wakeHostLink();
+}
 
 // Message-only windows sit under a root of their own and are no top-level
 // windows of the desktop: they take no activation and no broadcasts.
