@@ -9,6 +9,7 @@
 #include "DesktopTest.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/classlib/ImgList.h"
+#include "platform/os/gdi/Clip.h"
 #include "platform/os/gdi/Icon.h"
 #include "platform/os/user/SysColors.h"
 
@@ -102,6 +103,39 @@ TEST_F(ImageListTest, DrawDisabledGivesTheGreyedLook) {
   // no shadow covers it; white and masked pixels leave the background.
   EXPECT_EQ(picture(dst, {{clLime, '.'}, {clBtnShadow, 's'}, {clBtnHighlight, 'h'}}),
             (std::vector<std::string>{"s..", ".s.", "..h"}));
+}
+
+// An image is drawn only where the clip lets it show: inside the clip the
+// pixels are those of a draw without one, outside the destination stays;
+// so for images that stick out of the destination at its top-left.
+TEST_F(ImageListTest, DrawsThroughTheClipAsWithout) {
+  TImageList list(3, 3);
+  TBitmap b;
+  make(b, 3, 3, clRed);
+  b.Canvas()->SetPixels(1, 0, clBlack);
+  b.Canvas()->SetPixels(0, 1, clFuchsia);
+  b.Canvas()->SetPixels(2, 2, clBlack);
+  list.AddMasked(&b, clFuchsia);
+  const RECT clip{1, 2, 3, 4};
+  for (bool enabled : {true, false})
+    for (TDrawingStyle style : {dsNormal, dsTransparent, dsSelected})
+      for (POINT at : {POINT{1, 1}, POINT{-1, -1}, POINT{2, 0}}) {
+        SCOPED_TRACE(testing::Message() << "enabled " << enabled << " style " << style << " at " << at.x << ","
+                                        << at.y);
+        TBitmap whole, clipped;
+        make(whole, 5, 5, clLime);
+        make(clipped, 5, 5, clLime);
+        list.Draw(whole.Canvas(), at.x, at.y, 0, style, itImage, enabled);
+        IntersectClipRect(clipped.Canvas()->Handle(), clip.left, clip.top, clip.right, clip.bottom);
+        list.Draw(clipped.Canvas(), at.x, at.y, 0, style, itImage, enabled);
+        SelectClipRgn(clipped.Canvas()->Handle(), nullptr);  // GetPixel answers only inside the clip
+        for (int y = 0; y < 5; ++y)
+          for (int x = 0; x < 5; ++x) {
+            bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+            EXPECT_EQ(clipped.Canvas()->Pixels(x, y), inside ? whole.Canvas()->Pixels(x, y) : clLime)
+                << x << "," << y;
+          }
+      }
 }
 
 TEST_F(ImageListTest, AddWithAMaskBitmapReplaceDeleteAndClear) {
