@@ -27,6 +27,14 @@ class ImageListTest : public qvtest::DesktopTest {
     make(b, 2 * count, 2, clRed);
     for (int i = 0; i < count; ++i) b.Canvas()->SetPixels(2 * i + i % 2, 1, clFuchsia);
   }
+  // Adds one square image of `fill` with the given pixels set; fuchsia is
+  // the mask colour.
+  static void addImage(TImageList& list, int side, TColor fill, const std::vector<std::pair<POINT, TColor>>& set) {
+    TBitmap b;
+    make(b, side, side, fill);
+    for (const auto& [at, colour] : set) b.Canvas()->SetPixels(at.x, at.y, colour);
+    list.AddMasked(&b, clFuchsia);
+  }
 };
 
 TEST_F(ImageListTest, DefaultsAndTheHandle) {
@@ -91,11 +99,7 @@ TEST_F(ImageListTest, DrawEnabledLeavesMaskedPixelsAndFillsThemWithBkColor) {
 TEST_F(ImageListTest, DrawDisabledGivesTheGreyedLook) {
   // Image: black at (0, 0), white at (1, 0), masked at (0, 1), black at (1, 1).
   TImageList list(2, 2);
-  TBitmap b;
-  make(b, 2, 2, clBlack);
-  b.Canvas()->SetPixels(1, 0, clWhite);
-  b.Canvas()->SetPixels(0, 1, clFuchsia);
-  list.AddMasked(&b, clFuchsia);
+  addImage(list, 2, clBlack, {{{1, 0}, clWhite}, {{0, 1}, clFuchsia}});
   TBitmap dst;
   make(dst, 3, 3, clLime);
   list.Draw(dst.Canvas(), 0, 0, 0, false);
@@ -110,12 +114,7 @@ TEST_F(ImageListTest, DrawDisabledGivesTheGreyedLook) {
 // so for images that stick out of the destination at its top-left.
 TEST_F(ImageListTest, DrawsThroughTheClipAsWithout) {
   TImageList list(3, 3);
-  TBitmap b;
-  make(b, 3, 3, clRed);
-  b.Canvas()->SetPixels(1, 0, clBlack);
-  b.Canvas()->SetPixels(0, 1, clFuchsia);
-  b.Canvas()->SetPixels(2, 2, clBlack);
-  list.AddMasked(&b, clFuchsia);
+  addImage(list, 3, clRed, {{{1, 0}, clBlack}, {{0, 1}, clFuchsia}, {{2, 2}, clBlack}});
   const RECT clip{1, 2, 3, 4};
   for (bool enabled : {true, false})
     for (TDrawingStyle style : {dsNormal, dsTransparent, dsSelected})
