@@ -632,19 +632,25 @@ TEST_F(ProcessTest, OversizedSearchDataIsCutOrRefusedAndTheMenuGoesOn) {
 // run-length bitmap the reader rightly accepts) is held without copies
 // beyond those its drawing needs: the splash shows, the menu goes on and
 // ends, and the program's peak stays well under the five copies it took.
-TEST_F(ProcessTest, AHugeRunLengthSplashIsNotHeldOverAndOver) {
-  placeRuntime();
+// A run-length bitmap of a few bytes that claims width x height pixels, all
+// of palette index 0 (black): the end of the bitmap comes at once.
+std::string hugeRunLengthBitmap(std::uint32_t width, std::uint32_t height) {
   std::string bmp = "BM";
   auto put = [&bmp](std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) bmp += static_cast<char>(v >> (8 * i));
   };
   const std::uint32_t offset = 14 + 40 + 1024;
   put(offset + 2, 4), put(0, 4), put(offset, 4);
-  put(40, 4), put(8192, 4), put(4096, 4), put(1, 2), put(8, 2), put(1 /* BI_RLE8 */, 4), put(2, 4), put(2835, 4),
+  put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(8, 2), put(1 /* BI_RLE8 */, 4), put(2, 4), put(2835, 4),
       put(2835, 4), put(256, 4), put(0, 4);
   for (int i = 0; i < 256; ++i) put(static_cast<std::uint32_t>(i * 0x010101), 4);
-  bmp += std::string("\0\1", 2);  // the end of the bitmap at once: every pixel index 0
-  writeFile("disc/splash.bmp", bmp);
+  bmp += std::string("\0\1", 2);
+  return bmp;
+}
+
+TEST_F(ProcessTest, AHugeRunLengthSplashIsNotHeldOverAndOver) {
+  placeRuntime();
+  writeFile("disc/splash.bmp", hugeRunLengthBitmap(8192, 4096));
   writeFile("disc/autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
                                 "splashscreenimg=splash.bmp\r\nsplashscreentime=1\r\n");
   writeFile("disc/index.html", kIndex);
@@ -654,6 +660,28 @@ TEST_F(ProcessTest, AHugeRunLengthSplashIsNotHeldOverAndOver) {
             (std::vector<std::string>{logLine("navigate", {fileUrl("index.html")}), "exit"}));
   EXPECT_TRUE(only(c, {"msgbox", "driver-error"}).empty());
   EXPECT_LT(c.peakKb, 400L << 10);
+}
+
+// Two toolbar buttons of 16384 x 4096 pixels each: the image list holds one
+// copy of each, the loaded bitmap goes once it is added, and a button is
+// drawn only where it shows. The buttons work.
+TEST_F(ProcessTest, HugeToolbarButtonsAreHeldOnceAndWork) {
+  placeRuntime();
+  fs::create_directories(discHostPath("buttons"));
+  writeFile("disc/buttons/gohome.bmp", hugeRunLengthBitmap(16384, 4096));
+  writeFile("disc/buttons/exit.bmp", hugeRunLengthBitmap(16384, 4096));
+  writeFile("disc/autorun.inf", "[autorun]\r\nopen=qvlaunch.exe\r\n[quorvel]\r\nstartpage=index.html\r\n"
+                                "toolbar=gohome,exit\r\nwindowposition=0,0\r\nborderstyle=none\r\n"
+                                "hidesplashscreen=1\r\n");
+  writeFile("disc/index.html", kIndex);
+  // The first button fills the window's top left.
+  Child& c = start("toolbar", "wait 2000\nclick 10 10\nwait 1000\nclose\n");
+  ASSERT_TRUE(waitForEnd(c));
+  EXPECT_EQ(only(c, {"navigate", "exit"}),
+            (std::vector<std::string>{logLine("navigate", {fileUrl("index.html")}),
+                                      logLine("navigate", {fileUrl("index.html")}), "exit"}));
+  EXPECT_TRUE(only(c, {"msgbox", "driver-error"}).empty());
+  EXPECT_LT(c.peakKb, 1000L << 10) << c.peakKb;
 }
 
 // A result template that is not there: message 32, and the menu stays on

@@ -6,6 +6,7 @@
 
 #include "platform/os/gdi/Bitmap.h"
 #include "platform/os/gdi/Blit.h"
+#include "platform/os/gdi/Clip.h"
 #include "platform/os/gdi/Dc.h"
 #include "platform/os/gdi/GdiObject.h"
 #include "platform/os/gdi/Icon.h"
@@ -18,9 +19,20 @@ namespace gdi = qv::os::gdi;
 
 namespace {
 
+// The platform's list keeps its images at the screen's depth beside a
+// monochrome mask: so does this one, the mask one bit a pixel.
 struct ListImage {
   std::vector<std::uint32_t> pixels;  // cx * cy, 0x00RRGGBB
-  std::vector<std::uint8_t> mask;     // 1 = background
+  std::vector<std::uint8_t> maskBits;  // bit i of the image's pixels in row order: 1 = background
+
+  explicit ListImage(size_t count) : pixels(count, 0), maskBits((count + 7) / 8, 0) {}
+  bool back(size_t i) const { return (maskBits[i >> 3] >> (i & 7)) & 1u; }
+  void setBack(size_t i, bool value) {
+    if (value)
+      maskBits[i >> 3] = static_cast<std::uint8_t>(maskBits[i >> 3] | (1u << (i & 7)));
+    else
+      maskBits[i >> 3] = static_cast<std::uint8_t>(maskBits[i >> 3] & ~(1u << (i & 7)));
+  }
 };
 
 struct ImageList {
@@ -74,9 +86,7 @@ std::vector<ListImage> cut(const ImageList& list, HBITMAP image, HBITMAP mask, b
   std::uint32_t key = gdi::pixelOf(colour & 0xFFFFFFu);
   int count = std::max(1, w / list.cx);
   for (int i = 0; i < count; ++i) {
-    ListImage li;
-    li.pixels.assign(static_cast<size_t>(list.cx) * list.cy, 0);
-    li.mask.assign(li.pixels.size(), 0);
+    ListImage li(static_cast<size_t>(list.cx) * list.cy);
     for (int y = 0; y < list.cy && y < h; ++y)
       for (int x = 0; x < list.cx && i * list.cx + x < w; ++x) {
         int sx = i * list.cx + x;
@@ -88,7 +98,7 @@ std::vector<ListImage> cut(const ImageList& list, HBITMAP image, HBITMAP mask, b
         else if (haveMask && sx < mw && y < mh)
           back = gdi::monoPixelOf(gdi::colorOf(maskPixels[static_cast<size_t>(y) * mw + sx])) != 0;
         if (!list.masked()) back = false;
-        li.mask[at] = back ? 1 : 0;
+        li.setBack(at, back);
         li.pixels[at] = byColour && back ? 0 : p;
       }
     out.push_back(std::move(li));
@@ -115,6 +125,23 @@ class BitmapDC {
   HDC dc_;
   HGDIOBJ old_ = nullptr;
 };
+
+// The part of the rectangle (x, y, w, h) that the DC's clip lets show, in
+// its logical coordinates; false when nothing of it shows. A picture is
+// drawn only there, so that a large image costs no full-size temporaries.
+bool visiblePart(HDC dc, int x, int y, int w, int h, RECT& part) {
+  part = {x, y, x + w, y + h};
+  RECT box{};
+  int kind = GetClipBox(dc, &box);
+  if (kind == NULLREGION) return false;
+  if (kind != ERROR) {
+    part.left = std::max(part.left, std::min(box.left, box.right));
+    part.top = std::max(part.top, std::min(box.top, box.bottom));
+    part.right = std::min(part.right, std::max(box.left, box.right));
+    part.bottom = std::min(part.bottom, std::max(box.top, box.bottom));
+  }
+  return part.left < part.right && part.top < part.bottom;
+}
 
 std::uint32_t blend(std::uint32_t p, std::uint32_t q, int percentOfQ) {
   auto ch = [&](int shift) {
@@ -188,14 +215,12 @@ int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
   auto data = icon ? gdi::iconOf(icon) : nullptr;
   if (!l || !data || index < -1 || index >= static_cast<int>(l->images.size())) return -1;
   gdi::IconData d = data->width == l->cx && data->height == l->cy ? *data : gdi::scaledIcon(*data, l->cx, l->cy);
-  ListImage li;
-  li.pixels.resize(static_cast<size_t>(l->cx) * l->cy);
-  li.mask.resize(li.pixels.size());
+  ListImage li(static_cast<size_t>(l->cx) * l->cy);
   for (size_t i = 0; i < li.pixels.size(); ++i) {
     std::uint32_t c = i < d.colour.size() ? d.colour[i] : 0;
     bool back = d.alpha ? (c >> 24) < 128 : (i < d.mask.size() && d.mask[i]);
     if (!l->masked()) back = false;
-    li.mask[i] = back ? 1 : 0;
+    li.setBack(i, back);
     li.pixels[i] = back ? 0 : (c & 0xFFFFFFu);
   }
   if (index == -1) {
@@ -252,6 +277,11 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int widt
   if (background == CLR_DEFAULT) background = l->bk;
   bool transparent = l->masked() && ((style & ILD_TRANSPARENT) || background == CLR_NONE);
 
+  RECT part;
+  if (!visiblePart(dc, x, y, w, h, part)) return TRUE;
+  const int ox = part.left - x, oy = part.top - y;
+  w = part.right - part.left;
+  h = part.bottom - part.top;
   std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * h);
   std::vector<std::uint8_t> mask(pixels.size());
   int percent = (style & ILD_BLEND50) ? 50 : (style & ILD_BLEND25) ? 25 : 0;
@@ -259,8 +289,8 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int widt
   COLORREF blendColour = foreground == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : foreground;
   for (int yy = 0; yy < h; ++yy)
     for (int xx = 0; xx < w; ++xx) {
-      size_t from = static_cast<size_t>(yy) * l->cx + xx, to = static_cast<size_t>(yy) * w + xx;
-      bool back = l->masked() && li.mask[from];
+      size_t from = static_cast<size_t>(oy + yy) * l->cx + ox + xx, to = static_cast<size_t>(yy) * w + xx;
+      bool back = l->masked() && li.back(from);
       std::uint32_t p = li.pixels[from];
       if (percent && !back) p = blend(p, gdi::pixelOf(blendColour), percent);
       if (back) p = transparent ? 0 : gdi::pixelOf(background & 0xFFFFFFu);
@@ -268,6 +298,8 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int widt
       mask[to] = back ? 1 : 0;
     }
 
+  x = part.left;
+  y = part.top;
   COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
   COLORREF bk = SetBkColor(dc, RGB(255, 255, 255));
   if (style & ILD_MASK) {
@@ -289,10 +321,27 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int widt
 
 bool qv::classlib::imageListPixels(HIMAGELIST list, int index, std::vector<std::uint32_t>& pixels,
                                    std::vector<std::uint8_t>& mask) {
+  return imageListPixels(list, index, RECT{0, 0, gdi::kMaxImageSide, gdi::kMaxImageSide}, pixels, mask);
+}
+
+bool qv::classlib::imageListPixels(HIMAGELIST list, int index, RECT part, std::vector<std::uint32_t>& pixels,
+                                   std::vector<std::uint8_t>& mask) {
   ImageList* l = listOf(list);
   if (!l || index < 0 || index >= static_cast<int>(l->images.size())) return false;
-  pixels = l->images[static_cast<size_t>(index)].pixels;
-  mask = l->images[static_cast<size_t>(index)].mask;
+  const ListImage& li = l->images[static_cast<size_t>(index)];
+  part.left = std::clamp<LONG>(part.left, 0, l->cx);
+  part.right = std::clamp<LONG>(part.right, part.left, l->cx);
+  part.top = std::clamp<LONG>(part.top, 0, l->cy);
+  part.bottom = std::clamp<LONG>(part.bottom, part.top, l->cy);
+  const int w = part.right - part.left, h = part.bottom - part.top;
+  pixels.resize(static_cast<size_t>(w) * h);
+  mask.resize(pixels.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      size_t from = static_cast<size_t>(part.top + y) * l->cx + part.left + x, to = static_cast<size_t>(y) * w + x;
+      pixels[to] = li.pixels[from];
+      mask[to] = li.back(from) ? 1 : 0;
+    }
   return true;
 }
 
@@ -484,16 +533,6 @@ void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, UINT Sty
     ImageList_DrawEx(FHandle, Index, Canvas->Handle(), X, Y, 0, 0, rgb(FBkColor), rgb(FBlendColor), Style);
     return;
   }
-  std::vector<std::uint32_t> pixels;
-  std::vector<std::uint8_t> mask;
-  if (!qv::classlib::imageListPixels(FHandle, Index, pixels, mask)) return;
-  // The monochrome picture of the image: white where the background shows
-  // or the image is white, black for everything else.
-  std::vector<std::uint8_t> mono(mask.size());
-  for (size_t i = 0; i < mono.size(); ++i) mono[i] = (mask[i] && FMasked) || pixels[i] == 0xFFFFFFu ? 1 : 0;
-  BitmapDC src(gdi::createMonoBitmapFromMask(FWidth, FHeight, mono.data()));
-  // "S ? P : D" with black bits expanded to all ones: the brush paints where
-  // the picture is black.
   constexpr DWORD kRopDSPDxax = 0x00E20746u;
   HDC dc = Canvas->Handle();
   COLORREF text = SetTextColor(dc, RGB(255, 255, 255));
@@ -502,10 +541,27 @@ void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, UINT Sty
     int offset;
     int sysColor;
   } passes[] = {{1, COLOR_BTNHIGHLIGHT}, {0, COLOR_BTNSHADOW}};
+  std::vector<std::uint32_t> pixels;
+  std::vector<std::uint8_t> mask;
   for (const auto& pass : passes) {
+    // Each pass reads only the part of the image that shows.
+    const int x = X + pass.offset, y = Y + pass.offset;
+    RECT part;
+    if (!visiblePart(dc, x, y, FWidth, FHeight, part)) continue;
+    const RECT inImage{part.left - x, part.top - y, part.right - x, part.bottom - y};
+    if (!qv::classlib::imageListPixels(FHandle, Index, inImage, pixels, mask)) break;
+    const int w = part.right - part.left, h = part.bottom - part.top;
+    if (pixels.size() != static_cast<size_t>(w) * h) continue;  // a handle of another size taken over
+    // The monochrome picture of the image: white where the background shows
+    // or the image is white, black for everything else.
+    std::vector<std::uint8_t> mono(mask.size());
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = (mask[i] && FMasked) || pixels[i] == 0xFFFFFFu ? 1 : 0;
+    BitmapDC src(gdi::createMonoBitmapFromMask(w, h, mono.data()));
+    // "S ? P : D" with black bits expanded to all ones: the brush paints where
+    // the picture is black.
     HBRUSH brush = CreateSolidBrush(GetSysColor(pass.sysColor));
     HGDIOBJ old = SelectObject(dc, brush);
-    BitBlt(dc, X + pass.offset, Y + pass.offset, FWidth, FHeight, src.dc(), 0, 0, kRopDSPDxax);
+    BitBlt(dc, part.left, part.top, w, h, src.dc(), 0, 0, kRopDSPDxax);
     SelectObject(dc, old);
     DeleteObject(brush);
   }

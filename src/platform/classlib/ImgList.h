@@ -78,6 +78,9 @@ namespace qv::classlib {
 // image, for callers that need them as they are; false for a bad index.
 bool imageListPixels(HIMAGELIST list, int index, std::vector<std::uint32_t>& pixels,
                      std::vector<std::uint8_t>& mask);
+// The same for a part of the image (cut to it), rows of the part's width.
+bool imageListPixels(HIMAGELIST list, int index, RECT part, std::vector<std::uint32_t>& pixels,
+                     std::vector<std::uint8_t>& mask);
 }  // namespace qv::classlib
 
 class TCustomImageList;

@@ -9,6 +9,7 @@
 #include "DesktopTest.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/classlib/ImgList.h"
+#include "platform/os/gdi/Clip.h"
 #include "platform/os/gdi/Icon.h"
 #include "platform/os/user/SysColors.h"
 
@@ -25,6 +26,14 @@ class ImageListTest : public qvtest::DesktopTest {
   static void strip(TBitmap& b, int count) {
     make(b, 2 * count, 2, clRed);
     for (int i = 0; i < count; ++i) b.Canvas()->SetPixels(2 * i + i % 2, 1, clFuchsia);
+  }
+  // Adds one square image of `fill` with the given pixels set; fuchsia is
+  // the mask colour.
+  static void addImage(TImageList& list, int side, TColor fill, const std::vector<std::pair<POINT, TColor>>& set) {
+    TBitmap b;
+    make(b, side, side, fill);
+    for (const auto& [at, colour] : set) b.Canvas()->SetPixels(at.x, at.y, colour);
+    list.AddMasked(&b, clFuchsia);
   }
 };
 
@@ -90,11 +99,7 @@ TEST_F(ImageListTest, DrawEnabledLeavesMaskedPixelsAndFillsThemWithBkColor) {
 TEST_F(ImageListTest, DrawDisabledGivesTheGreyedLook) {
   // Image: black at (0, 0), white at (1, 0), masked at (0, 1), black at (1, 1).
   TImageList list(2, 2);
-  TBitmap b;
-  make(b, 2, 2, clBlack);
-  b.Canvas()->SetPixels(1, 0, clWhite);
-  b.Canvas()->SetPixels(0, 1, clFuchsia);
-  list.AddMasked(&b, clFuchsia);
+  addImage(list, 2, clBlack, {{{1, 0}, clWhite}, {{0, 1}, clFuchsia}});
   TBitmap dst;
   make(dst, 3, 3, clLime);
   list.Draw(dst.Canvas(), 0, 0, 0, false);
@@ -102,6 +107,34 @@ TEST_F(ImageListTest, DrawDisabledGivesTheGreyedLook) {
   // no shadow covers it; white and masked pixels leave the background.
   EXPECT_EQ(picture(dst, {{clLime, '.'}, {clBtnShadow, 's'}, {clBtnHighlight, 'h'}}),
             (std::vector<std::string>{"s..", ".s.", "..h"}));
+}
+
+// An image is drawn only where the clip lets it show: inside the clip the
+// pixels are those of a draw without one, outside the destination stays;
+// so for images that stick out of the destination at its top-left.
+TEST_F(ImageListTest, DrawsThroughTheClipAsWithout) {
+  TImageList list(3, 3);
+  addImage(list, 3, clRed, {{{1, 0}, clBlack}, {{0, 1}, clFuchsia}, {{2, 2}, clBlack}});
+  const RECT clip{1, 2, 3, 4};
+  for (bool enabled : {true, false})
+    for (TDrawingStyle style : {dsNormal, dsTransparent, dsSelected})
+      for (POINT at : {POINT{1, 1}, POINT{-1, -1}, POINT{2, 0}}) {
+        SCOPED_TRACE(testing::Message() << "enabled " << enabled << " style " << style << " at " << at.x << ","
+                                        << at.y);
+        TBitmap whole, clipped;
+        make(whole, 5, 5, clLime);
+        make(clipped, 5, 5, clLime);
+        list.Draw(whole.Canvas(), at.x, at.y, 0, style, itImage, enabled);
+        IntersectClipRect(clipped.Canvas()->Handle(), clip.left, clip.top, clip.right, clip.bottom);
+        list.Draw(clipped.Canvas(), at.x, at.y, 0, style, itImage, enabled);
+        SelectClipRgn(clipped.Canvas()->Handle(), nullptr);  // GetPixel answers only inside the clip
+        for (int y = 0; y < 5; ++y)
+          for (int x = 0; x < 5; ++x) {
+            bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+            EXPECT_EQ(clipped.Canvas()->Pixels(x, y), inside ? whole.Canvas()->Pixels(x, y) : clLime)
+                << x << "," << y;
+          }
+      }
 }
 
 TEST_F(ImageListTest, AddWithAMaskBitmapReplaceDeleteAndClear) {
