@@ -24,6 +24,7 @@
 
 #include "DesktopTest.h"
 #include "LoopbackServer.h"
+#include "MemoryBound.h"
 #include "platform/browser/HtmlDocument.h"
 #include "platform/browser/PageView.h"
 #include "platform/desktop/Recorder.h"
@@ -615,7 +616,7 @@ TEST_F(ProcessTest, OversizedSearchDataIsCutOrRefusedAndTheMenuGoesOn) {
   std::vector<std::string> pages = only(hits, {"navigate"});
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_NE(pages[1].find("/~"), std::string::npos) << pages[1];
-  EXPECT_LT(hits.peakKb, 300L << 10);
+  EXPECT_LT(hits.peakKb, qvtest::memoryBoundKb(300L << 10));
 
   writeFile("disc/result.html", "<html><body><!-- " + std::string(2 << 20, '-') + " --></body></html>");
   Child& large = start("large", script);
@@ -624,7 +625,7 @@ TEST_F(ProcessTest, OversizedSearchDataIsCutOrRefusedAndTheMenuGoesOn) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], logLine("msgbox", {"Fehler", GetMessageText(22, discWindowsPath("result.html") + ": " + memory), "16", "OK"}));
   EXPECT_EQ(only(large, {"navigate"}).size(), 1u);  // the page stays
-  EXPECT_LT(large.peakKb, 300L << 10);
+  EXPECT_LT(large.peakKb, qvtest::memoryBoundKb(300L << 10));
   for (const Child* c : {&hits, &large}) EXPECT_TRUE(only(*c, {"driver-error"}).empty());
 }
 
@@ -659,7 +660,7 @@ TEST_F(ProcessTest, AHugeRunLengthSplashIsNotHeldOverAndOver) {
   EXPECT_EQ(only(c, {"navigate", "exit"}),
             (std::vector<std::string>{logLine("navigate", {fileUrl("index.html")}), "exit"}));
   EXPECT_TRUE(only(c, {"msgbox", "driver-error"}).empty());
-  EXPECT_LT(c.peakKb, 400L << 10);
+  EXPECT_LT(c.peakKb, qvtest::memoryBoundKb(400L << 10));
 }
 
 // Two toolbar buttons of 16384 x 4096 pixels each: the image list holds one
@@ -681,7 +682,7 @@ TEST_F(ProcessTest, HugeToolbarButtonsAreHeldOnceAndWork) {
             (std::vector<std::string>{logLine("navigate", {fileUrl("index.html")}),
                                       logLine("navigate", {fileUrl("index.html")}), "exit"}));
   EXPECT_TRUE(only(c, {"msgbox", "driver-error"}).empty());
-  EXPECT_LT(c.peakKb, 1000L << 10) << c.peakKb;
+  EXPECT_LT(c.peakKb, qvtest::memoryBoundKb(1000L << 10)) << c.peakKb;
 }
 
 // A result template that is not there: message 32, and the menu stays on

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LoopbackServer.h"
+#include "MemoryBound.h"
 #include "SiteFixture.h"
 #include "platform/browser/HtmlLoader.h"
 
@@ -200,7 +201,7 @@ TEST_F(HtmlLoaderTest, PagesBeyondTheLimitsGiveTheErrorPage) {
   rusage usage{};
   ASSERT_EQ(wait4(child, &status, 0, &usage), child);
   EXPECT_EQ(WEXITSTATUS(status), 1);  // refused, said so, and ended normally
-  EXPECT_LT(usage.ru_maxrss, 300L << 10) << "KB";
+  EXPECT_LT(usage.ru_maxrss, qvtest::memoryBoundKb(300L << 10)) << "KB";
 }
 
 }  // namespace
