@@ -56,6 +56,9 @@ area_differs() { # WINDOW FILE GEOMETRY
     convert "$2" -crop "$3" +repage "$work/b.png" && [ "$(differing "$work/a.png" "$work/b.png")" != 0 ]
 }
 logged() { grep -q -- "$2" "$1" 2>/dev/null; }
+# Top-level windows shown so far by the program logging to FILE.
+shown() { grep -c "^window" "$1" 2>/dev/null || true; }
+more_shown() { [ "$(shown "$1")" -gt "$2" ]; }
 exited() { ! kill -0 "$1" 2>/dev/null; }
 pixel() { convert "$1" -format "%[pixel:p{$2}]" info:; }
 click() { xdo mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
@@ -236,7 +239,11 @@ if designer de; then
     # process of its own, with an X window of its own beside the designer's.
     designer_pid=$pid
     designer_win=$win
+    # Deploying asks first, in a box of its own on the desktop; Return takes
+    # its default button, Yes.
+    before=$(shown "$work/designer-saved.log")
     click "$win" 359 257
+    within 10 more_shown "$work/designer-saved.log" "$before" && xdo key Return
     within 10 logged "$work/designer-saved.log" "^msgdlg" || true
     click "$designer_win" 336 257
     if within 30 found_window "Quorvel - qvlaunch" && [ "$win" != "$designer_win" ]; then
@@ -254,9 +261,12 @@ fi
 if designer en; then
   click "$win" 722 459
   xdo type --delay 30 "x"
+  before=$(shown "$work/designer-en.log")
   "$root/tools/x-close-window.py" "$win"
-  if within 20 logged "$work/designer-en.log" "^msgbox\\|^msgdlg"; then ok "designer: closing the X window with a change asks to save"
+  # The save question is a box on the desktop, shown until it is answered.
+  if within 20 more_shown "$work/designer-en.log" "$before"; then ok "designer: closing the X window with a change asks to save"
   else fail "designer: closing the X window with a change asked nothing"; fi
+  xdo key Escape
   stop "$pid"
 fi
 export QV_HOME=$work/home

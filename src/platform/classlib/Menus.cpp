@@ -96,7 +96,7 @@ LRESULT popupListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           if (dis->itemState & ODS_DISABLED) state.Include(odDisabled);
           if (dis->itemState & ODS_CHECKED) state.Include(odChecked);
           const RECT& r = dis->rcItem;
-          item->AdvancedDrawItem(&canvas, TRect(r.left, r.top, r.right, r.bottom), state, false);
+          item->AdvancedDrawItem(&canvas, TRect{r.left, r.top, r.right, r.bottom}, state, false);
           canvas.SetHandle(nullptr);
           RestoreDC(dis->hDC, saved);
           return TRUE;
