@@ -379,6 +379,48 @@ TEST_F(InteractionTest, TheMouseSelectsInTextFieldsAndAreas) {
   EXPECT_TRUE(done.empty());
 }
 
+// A one-line field whose text is longer than itself slides it sideways to
+// keep the insertion point in view: what shows is what a click lands on.
+TEST_F(InteractionTest, ALongTextSlidesSidewaysWithTheInsertionPoint) {
+  auto view = watched("form");
+  Element* name = view->document()->elementById("name");
+  const std::string text = "The quick brown fox jumps over the lazy dog, again and again";
+  name->setValue(text);
+  const RECT box = *view->boxOf(*name);
+  const POINT leftEdge{box.left + 3, (box.top + box.bottom) / 2}, rightEdge{box.right - 4, leftEdge.y};
+  click(*view, leftEdge);
+  const qv::os::gdi::Image atHome = render(*view);
+  struct Case {
+    UINT key;
+    bool endShown;  // a click at the right edge lands at the text's end
+  };
+  const Case cases[] = {{VK_END, true}, {VK_HOME, false}, {VK_END, true}, {VK_LEFT, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    press(*view, c.key);
+    const size_t at = name->caret();
+    const qv::os::gdi::Image shown = render(*view);
+    EXPECT_EQ(shown.pixels == atHome.pixels, !c.endShown && at == 0);
+    click(*view, rightEdge);
+    EXPECT_EQ(name->caret() >= text.size() - 1, c.endShown) << name->caret();
+    click(*view, leftEdge);
+    if (c.endShown) {
+      EXPECT_GT(name->caret(), 20u);
+    }
+    name->setCaret(at);
+  }
+  // Emptied and typed again, the field shows its text from its left edge.
+  press(*view, VK_END);
+  render(*view);
+  press(*view, 'A', false, true);
+  view->character('\b');
+  view->character('a');
+  const qv::os::gdi::Image retyped = render(*view);
+  name->setValue("a");
+  EXPECT_EQ(render(*view).pixels, retyped.pixels);
+  EXPECT_TRUE(done.empty());
+}
+
 TEST_F(InteractionTest, TheWheelTheScrollBarAndTheKeysScroll) {
   auto view = watched("long", true);
   const int line = PageView::kLineStep, page = 480 - line;

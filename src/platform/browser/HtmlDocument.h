@@ -96,6 +96,9 @@ class Element {
   // A text area's first shown line.
   int scrollLine() const { return scrollLine_; }
   void setScrollLine(int line) { scrollLine_ = line < 0 ? 0 : line; }
+  // A one-line field's text scrolled sideways, in pixels.
+  int scrollLeft() const { return scrollLeft_; }
+  void setScrollLeft(int x) { scrollLeft_ = x < 0 ? 0 : x; }
   bool checked() const { return checked_; }
   void setChecked(bool c);
   bool selected() const { return selected_; }  // OPTION
@@ -150,6 +153,7 @@ class Element {
   std::size_t anchor_ = std::string::npos;  // npos: at the insertion point
   std::size_t atCharStart(std::size_t at) const;
   int scrollLine_ = 0;
+  int scrollLeft_ = 0;
   bool isText() const { return tag_.empty(); }
 };
 

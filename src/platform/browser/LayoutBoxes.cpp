@@ -585,20 +585,34 @@ class ControlBox final : public ReplacedBox {
       DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
       layout.text(dc, "Browse...", font(), GetSysColor(COLOR_BTNTEXT), button.left + 6 + 2, ty);
     }
-    layout.text(dc, value, font(), text, field.left + 1, ty);
     const bool focused = source->document().activeElement() == source && !disabled && kind_ != "file";
+    // The text slides sideways to keep the insertion point inside the field,
+    // by no more than it must, and never past its end while it fits. The
+    // offset is kept in the field, where a click finds it.
+    const int room = field.right - field.left - 2;
+    const int caretX = layout.measure(value.substr(0, source->caret()), font());
+    int scroll = source->scrollLeft();
+    if (focused) scroll = std::max(std::min(scroll, caretX), caretX - room + 1);
+    scroll = std::clamp(scroll, 0, std::max(0, layout.measure(value, font()) - room + 1));
+    if (kind_ == "file") scroll = 0;
+    source->setScrollLeft(scroll);
+    const int left = field.left + 1 - scroll;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, field.left, field.top, field.right, field.bottom);
+    layout.text(dc, value, font(), text, left, ty);
     if (focused && source->selectionStart() < source->selectionEnd()) {
       const size_t s0 = source->selectionStart(), s1 = source->selectionEnd();
-      const int x0 = field.left + 1 + layout.measure(value.substr(0, s0), font());
-      const int x1 = field.left + 1 + layout.measure(value.substr(0, s1), font());
+      const int x0 = left + layout.measure(value.substr(0, s0), font());
+      const int x1 = left + layout.measure(value.substr(0, s1), font());
       fill(dc, RECT{x0, ty, x1, ty + tm.tmHeight}, GetSysColor(COLOR_HIGHLIGHT));
       layout.text(dc, value.substr(s0, s1 - s0), font(), GetSysColor(COLOR_HIGHLIGHTTEXT), x0, ty);
     }
     if (focused) {
       // The insertion point of the focused field.
-      const int x = field.left + 1 + layout.measure(value.substr(0, source->caret()), font());
+      const int x = left + caretX;
       fill(dc, RECT{x, ty, x + 1, ty + tm.tmHeight}, text);
     }
+    RestoreDC(dc, saved);
   }
 
  private:
