@@ -13,6 +13,7 @@
 #include "platform/os/user/SysColors.h"
 #include "platform/os/user/Clipboard.h"
 #include "platform/os/user/Input.h"
+#include "platform/os/user/Metrics.h"
 
 namespace qvtest {
 namespace {
@@ -236,6 +237,19 @@ TEST_F(InteractionTest, ATextAreaScrollsWithItsKeysWheelAndBar) {
   // The bar's down arrow, at the bottom right inside the border.
   click(*view, POINT{box.right - 8, box.bottom - 6});
   EXPECT_EQ(notes->scrollLine(), 1);
+  // The thumb dragged to the bottom of its track shows the last lines, and
+  // back to the top the first; each line of the way scrolls one.
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  const POINT thumb{box.right - 8, box.top + 2 + arrow + 2};
+  view->mouseDown(thumb);
+  view->mouseMove(POINT{thumb.x, box.bottom});
+  EXPECT_EQ(notes->scrollLine(), 3);
+  view->mouseMove(POINT{thumb.x + 40, box.top - 40});
+  EXPECT_EQ(notes->scrollLine(), 0);
+  view->mouseUp(POINT{thumb.x + 40, box.top - 40});
+  view->mouseMove(POINT{thumb.x, box.bottom});
+  EXPECT_EQ(notes->scrollLine(), 0);  // let go
+  click(*view, POINT{box.right - 8, box.bottom - 6});
   // Scrolled, a click on the first shown line lands on the second line.
   click(*view, POINT{box.left + 3, box.top + 6});
   EXPECT_EQ(notes->caret(), 4u);

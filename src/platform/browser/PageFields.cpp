@@ -319,30 +319,57 @@ bool PageView::scrollTextArea(Element& area, int lines) {
   return to != top;
 }
 
-bool PageView::textAreaMouseDown(Element& area, POINT pt) {
+std::optional<PageView::AreaBar> PageView::textAreaBar(Element& area) {
   prepare();
-  if (isFrameset()) return false;
+  if (isFrameset()) return std::nullopt;
   PageLayout* layout = pieceLayout(pieceOf(area));
   const auto box = layout ? layout->contentBoxOf(area) : std::nullopt;
   const auto inLayout = layout ? layout->boxOf(area) : std::nullopt;
   const auto inView = boxHere(area);
   const auto rows = layout ? layout->textAreaRows(area) : std::nullopt;
-  if (!box || !inLayout || !inView || !rows) return false;
+  if (!box || !inLayout || !inView || !rows) return std::nullopt;
   // The layout's box where the view shows it.
   const int dx = inView->left - inLayout->left, dy = inView->top - inLayout->top;
-  const RECT bar{box->right + dx - GetSystemMetrics(SM_CXVSCROLL), box->top + dy, box->right + dx, box->bottom + dy};
-  if (!PtInRect(&bar, pt)) return false;
-  const int count = static_cast<int>(lineStarts(area.value()).size());
-  const int h = std::max(1, (bar.bottom - bar.top - 2) / *rows);
-  const int top = std::clamp(area.scrollLine(), 0, std::max(0, count - *rows));
-  switch (PageScrollBar(bar, count * h, *rows * h, top * h).partAt(pt)) {
+  AreaBar b;
+  b.rect = RECT{box->right + dx - GetSystemMetrics(SM_CXVSCROLL), box->top + dy, box->right + dx, box->bottom + dy};
+  b.rows = *rows;
+  b.count = static_cast<int>(lineStarts(area.value()).size());
+  b.line = std::max(1, (b.rect.bottom - b.rect.top - 2) / b.rows);
+  b.top = std::clamp(area.scrollLine(), 0, std::max(0, b.count - b.rows));
+  return b;
+}
+
+bool PageView::textAreaMouseDown(Element& area, POINT pt) {
+  const auto b = textAreaBar(area);
+  if (!b || !PtInRect(&b->rect, pt)) return false;
+  const PageScrollBar bar(b->rect, b->count * b->line, b->rows * b->line, b->top * b->line);
+  switch (bar.partAt(pt)) {
     case ScrollPart::LineUp: scrollTextArea(area, -1); break;
     case ScrollPart::LineDown: scrollTextArea(area, 1); break;
-    case ScrollPart::PageUp: scrollTextArea(area, -*rows); break;
-    case ScrollPart::PageDown: scrollTextArea(area, *rows); break;
+    case ScrollPart::PageUp: scrollTextArea(area, -b->rows); break;
+    case ScrollPart::PageDown: scrollTextArea(area, b->rows); break;
+    case ScrollPart::Thumb: {
+      // The thumb follows the mouse until the button is let go.
+      PageView& r = root();
+      r.thumbArea_ = &area;
+      r.thumbView_ = this;
+      r.dragOffset_ = pt.y - bar.thumb().top;
+      break;
+    }
     default: break;
   }
   return true;
+}
+
+void PageView::dragTextAreaThumb(POINT pt) {
+  PageView& r = root();
+  Element& area = *r.thumbArea_;
+  const auto b = textAreaBar(area);
+  if (!b) return;
+  const PageScrollBar bar(b->rect, b->count * b->line, b->rows * b->line, b->top * b->line);
+  // To the nearest whole line.
+  const int line = (bar.positionForThumb(pt.y - r.dragOffset_) + b->line / 2) / b->line;
+  scrollTextArea(area, line - b->top);
 }
 
 bool PageView::textAreaKey(Element& area, UINT vk, bool extend) {

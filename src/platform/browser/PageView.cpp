@@ -763,6 +763,8 @@ void PageView::mouseDown(POINT pt) {
   r.pressed_ = hit;
   r.pressedPart_ = hit.part;
   r.dragging_ = nullptr;
+  r.selecting_ = nullptr;
+  r.thumbArea_ = nullptr;
   if (!hit.view) return;
   PageView* v = hit.view;
   const int vh = v->viewHeight();
@@ -811,6 +813,11 @@ void PageView::mouseDown(POINT pt) {
 
 void PageView::mouseMove(POINT pt) {
   PageView& r = root();
+  if (r.thumbArea_) {
+    r.thumbView_->dragTextAreaThumb(pt);
+    invalidate();
+    return;
+  }
   if (r.selecting_) {
     r.selectingView_->placeCaret(*r.selecting_, pt, true);
     if (controlKind(*r.selecting_) == "textarea") r.selectingView_->keepCaretInView(*r.selecting_);
@@ -856,6 +863,7 @@ void PageView::mouseUp(POINT pt) {
   r.pressed_ = {};
   r.dragging_ = nullptr;
   r.selecting_ = nullptr;
+  r.thumbArea_ = nullptr;
   r.pressedPart_ = ScrollPart::None;
   if (wasScrolling) {
     invalidate();

@@ -177,7 +177,13 @@ class PageView {
   // A text area's lines: scrolled by the wheel and its bar, and the keys
   // that move its insertion point by lines (kept in view).
   bool scrollTextArea(Element& area, int lines);
+  struct AreaBar {
+    RECT rect;  // in the view
+    int rows, count, line, top;  // rows shown, lines held, a line's height, the first shown
+  };
+  std::optional<AreaBar> textAreaBar(Element& area);
   bool textAreaMouseDown(Element& area, POINT pt);
+  void dragTextAreaThumb(POINT pt);
   bool textAreaKey(Element& area, UINT vk, bool extend);
   void keepCaretInView(Element& area);
   void openSelectList(Element& select, const RECT& box);
@@ -221,6 +227,8 @@ class PageView {
   PageView* dragging_ = nullptr;
   Element* selecting_ = nullptr;  // the text field a press is selecting in
   PageView* selectingView_ = nullptr;
+  Element* thumbArea_ = nullptr;  // the text area whose thumb is dragged
+  PageView* thumbView_ = nullptr;
   Element* hovered_ = nullptr;
   Element* under_ = nullptr;  // the innermost element under the pointer
   std::string focusValue_;    // the focused text field's value when it got the focus
