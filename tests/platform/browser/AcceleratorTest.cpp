@@ -81,6 +81,24 @@ TEST_F(AcceleratorTest, CtrlCCopiesTheSelection) {
   EXPECT_EQ(clip, "words");
 }
 
+TEST_F(AcceleratorTest, ADoubleClickInAFieldChoosesAWordThatCtrlCCopies) {
+  auto* text = control->document()->elementById("text");
+  text->setValue("one two");
+  const RECT box = *control->view()->boxOf(*text);
+  const LPARAM at = MAKELPARAM(box.left + 4, (box.top + box.bottom) / 2);
+  SendMessage(control->window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessage(control->window(), WM_LBUTTONUP, 0, at);
+  SendMessage(control->window(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessage(control->window(), WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(focused(), "text");
+  hold({VK_CONTROL});
+  EXPECT_EQ(key('C'), S_OK);
+  hold({});
+  const auto copies = qv::desktop::Recorder::eventsOf("clipboard");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].fields.at(0), "one ");
+}
+
 TEST_F(AcceleratorTest, HostHookSeesEachKeyOnce) {
   // A key the control leaves alone goes on to its window, which does not ask
   // the host a second time.
