@@ -11,7 +11,9 @@
 #include "platform/os/gdi/Cursor.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/SysColors.h"
+#include "platform/os/user/Clipboard.h"
 #include "platform/os/user/Input.h"
+#include "platform/os/user/Metrics.h"
 
 namespace qvtest {
 namespace {
@@ -44,6 +46,25 @@ class InteractionTest : public PageTest {
     const auto box = view.boxOf(*view.document()->elementById(id));
     EXPECT_TRUE(box) << id;
     return box ? POINT{(box->left + box->right) / 2, (box->top + box->bottom) / 2} : POINT{0, 0};
+  }
+  // A key with Shift and Ctrl held as given, let go after it.
+  static void press(PageView& view, UINT vk, bool shift = false, bool ctrl = false) {
+    BYTE keys[256] = {};
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(keys);
+    view.key(vk);
+    keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+  }
+  // How many pixels of the box show the highlight colour.
+  static int highlighted(const qv::os::gdi::Image& picture, const RECT& box) {
+    const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+    const std::uint32_t want = (GetRValue(h) << 16) | (GetGValue(h) << 8) | GetBValue(h);
+    int n = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) n += (picture.at(x, y) & 0xFFFFFFu) == want;
+    return n;
   }
   std::vector<std::string> done;
 };
@@ -216,6 +237,19 @@ TEST_F(InteractionTest, ATextAreaScrollsWithItsKeysWheelAndBar) {
   // The bar's down arrow, at the bottom right inside the border.
   click(*view, POINT{box.right - 8, box.bottom - 6});
   EXPECT_EQ(notes->scrollLine(), 1);
+  // The thumb dragged to the bottom of its track shows the last lines, and
+  // back to the top the first; each line of the way scrolls one.
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  const POINT thumb{box.right - 8, box.top + 2 + arrow + 2};
+  view->mouseDown(thumb);
+  view->mouseMove(POINT{thumb.x, box.bottom});
+  EXPECT_EQ(notes->scrollLine(), 3);
+  view->mouseMove(POINT{thumb.x + 40, box.top - 40});
+  EXPECT_EQ(notes->scrollLine(), 0);
+  view->mouseUp(POINT{thumb.x + 40, box.top - 40});
+  view->mouseMove(POINT{thumb.x, box.bottom});
+  EXPECT_EQ(notes->scrollLine(), 0);  // let go
+  click(*view, POINT{box.right - 8, box.bottom - 6});
   // Scrolled, a click on the first shown line lands on the second line.
   click(*view, POINT{box.left + 3, box.top + 6});
   EXPECT_EQ(notes->caret(), 4u);
@@ -225,6 +259,179 @@ TEST_F(InteractionTest, ATextAreaScrollsWithItsKeysWheelAndBar) {
   EXPECT_TRUE(view->key(VK_END));
   view->character('\r');
   EXPECT_EQ(notes->scrollLine(), 4);
+  EXPECT_TRUE(done.empty());
+}
+
+// Selection in a text field as the platform's edit makes it: Shift with the
+// moving keys, the clipboard's keys, typing and the deleting keys in its place.
+TEST_F(InteractionTest, KeysSelectAndEditATextFieldsText) {
+  auto view = watched("form");
+  Element* name = view->document()->elementById("name");
+  const RECT box = *view->boxOf(*name);
+  click(*view, POINT{box.left + 3, (box.top + box.bottom) / 2});
+  ASSERT_TRUE(qv::os::setClipboardText("before"));
+  enum Mod { None, Shift, Ctrl };
+  struct Key {
+    int in;  // a character, or a virtual key (negative) with Mod
+    Mod mod;
+  };
+  struct Step {
+    std::vector<Key> input;
+    const char* value;
+    size_t from, to;
+  };
+  const Step steps[] = {
+      {{{-VK_END, Shift}}, "Ada", 0, 3},
+      {{{'X', None}, {'y', None}, {'z', None}}, "Xyz", 3, 3},
+      {{{-VK_LEFT, Shift}, {-VK_LEFT, Shift}}, "Xyz", 1, 3},
+      {{{-VK_LEFT, None}}, "Xyz", 1, 1},  // collapses to the selection's start
+      {{{-VK_RIGHT, Shift}, {-VK_DELETE, None}}, "Xz", 1, 1},
+      {{{-'A', Ctrl}}, "Xz", 0, 2},
+      {{{-'C', Ctrl}, {-VK_RIGHT, None}}, "Xz", 2, 2},  // to the selection's end
+      {{{-'V', Ctrl}}, "XzXz", 4, 4},
+      {{{-VK_HOME, Shift}, {-'X', Ctrl}}, "", 0, 0},
+      {{{-'V', Ctrl}, {-VK_LEFT, Shift}, {'\b', None}}, "XzX", 3, 3},
+      {{{-VK_HOME, None}, {-VK_END, Shift}, {0xE4, None}}, "\xC3\xA4", 2, 2},
+      {{{-'C', Ctrl}}, "\xC3\xA4", 2, 2},  // nothing chosen leaves the clipboard
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.value);
+    for (const Key& k : st.input) {
+      if (k.in < 0)
+        press(*view, static_cast<UINT>(-k.in), k.mod == Shift, k.mod == Ctrl);
+      else
+        view->character(static_cast<char>(k.in));
+    }
+    EXPECT_EQ(name->value(), st.value);
+    EXPECT_EQ(name->selectionStart(), st.from);
+    EXPECT_EQ(name->selectionEnd(), st.to);
+  }
+  std::string clip;
+  ASSERT_TRUE(qv::os::clipboardText(clip));
+  EXPECT_EQ(clip, "XzXz");
+  // The chosen text is drawn in the highlight colours, and only while chosen.
+  name->setValue("hello world");
+  EXPECT_EQ(highlighted(render(*view), box), 0);
+  press(*view, 'A', false, true);
+  const int all = highlighted(render(*view), box);
+  EXPECT_GT(all, 0);
+  press(*view, VK_HOME);
+  press(*view, VK_RIGHT, true);
+  const int one = highlighted(render(*view), box);
+  EXPECT_GT(one, 0);
+  EXPECT_LT(one * 4, all);
+  // A password field's text is not copied.
+  click(*view, centreOf(*view, "pass"));
+  press(*view, 'A', false, true);
+  press(*view, 'C', false, true);
+  ASSERT_TRUE(qv::os::clipboardText(clip));
+  EXPECT_EQ(clip, "XzXz");
+  EXPECT_TRUE(done.empty());
+}
+
+// The mouse selects: a drag, Shift with a click, a double click on a word.
+TEST_F(InteractionTest, TheMouseSelectsInTextFieldsAndAreas) {
+  auto view = watched("form");
+  Element* name = view->document()->elementById("name");
+  name->setValue("hello world");
+  const RECT box = *view->boxOf(*name);
+  const int y = (box.top + box.bottom) / 2;
+  // The insertion point after "hello" lies some pixels in: found by a click.
+  view->mouseDown(POINT{box.left + 2, y});
+  for (int x = box.left + 2; x < box.right - 2 && name->caret() < 5; ++x) view->mouseMove(POINT{x, y});
+  view->mouseUp(POINT{box.left + 40, y});
+  EXPECT_EQ(name->selectionStart(), 0u);
+  EXPECT_EQ(name->selectionEnd(), 5u);
+  // Released, the mouse moving no longer selects.
+  view->mouseMove(POINT{box.right - 3, y});
+  EXPECT_EQ(name->selectionEnd(), 5u);
+  struct Case {
+    const char* what;
+    int x;  // from the field's left, or (negative) its right
+    bool doubleClick, shift;
+    size_t from, to;
+  };
+  const Case cases[] = {
+      {"a double click on the first word takes its blank", 10, true, false, 0, 6},
+      {"a double click on the last word", 60, true, false, 6, 11},
+      {"a click puts the insertion point", 3, false, false, 0, 0},
+      {"Shift with a click selects to it", -3, false, true, 0, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const POINT at{c.x < 0 ? box.right + c.x : box.left + c.x, y};
+    BYTE keys[256] = {};
+    keys[VK_SHIFT] = c.shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    if (c.doubleClick) {
+      click(*view, at);
+      view->doubleClick(at);
+      view->mouseUp(at);
+    } else {
+      click(*view, at);
+    }
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(name->selectionStart(), c.from);
+    EXPECT_EQ(name->selectionEnd(), c.to);
+  }
+  // In a text area a drag runs over lines, and typing takes its place.
+  Element* notes = view->document()->elementById("notes");
+  notes->setValue("one\r\ntwo\r\nthree");
+  const RECT area = *view->boxOf(*notes);
+  const qv::os::gdi::Image before = render(*view);
+  view->mouseDown(POINT{area.left + 3, area.top + 6});
+  view->mouseMove(POINT{area.left + 200, area.top + 6 + 13});
+  view->mouseUp(POINT{area.left + 200, area.top + 6 + 13});
+  EXPECT_EQ(notes->selectionStart(), 0u);
+  EXPECT_EQ(notes->selectionEnd(), 8u);
+  EXPECT_GT(highlighted(render(*view), area), highlighted(before, area));
+  press(*view, VK_DOWN, true);  // the same column a line down
+  EXPECT_EQ(notes->selectionEnd(), 13u);
+  view->character('!');
+  EXPECT_EQ(notes->value(), "!ee");
+  EXPECT_TRUE(done.empty());
+}
+
+// A one-line field whose text is longer than itself slides it sideways to
+// keep the insertion point in view: what shows is what a click lands on.
+TEST_F(InteractionTest, ALongTextSlidesSidewaysWithTheInsertionPoint) {
+  auto view = watched("form");
+  Element* name = view->document()->elementById("name");
+  const std::string text = "The quick brown fox jumps over the lazy dog, again and again";
+  name->setValue(text);
+  const RECT box = *view->boxOf(*name);
+  const POINT leftEdge{box.left + 3, (box.top + box.bottom) / 2}, rightEdge{box.right - 4, leftEdge.y};
+  click(*view, leftEdge);
+  const qv::os::gdi::Image atHome = render(*view);
+  struct Case {
+    UINT key;
+    bool endShown;  // a click at the right edge lands at the text's end
+  };
+  const Case cases[] = {{VK_END, true}, {VK_HOME, false}, {VK_END, true}, {VK_LEFT, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    press(*view, c.key);
+    const size_t at = name->caret();
+    const qv::os::gdi::Image shown = render(*view);
+    EXPECT_EQ(shown.pixels == atHome.pixels, !c.endShown && at == 0);
+    click(*view, rightEdge);
+    EXPECT_EQ(name->caret() >= text.size() - 1, c.endShown) << name->caret();
+    click(*view, leftEdge);
+    if (c.endShown) {
+      EXPECT_GT(name->caret(), 20u);
+    }
+    name->setCaret(at);
+  }
+  // Emptied and typed again, the field shows its text from its left edge.
+  press(*view, VK_END);
+  render(*view);
+  press(*view, 'A', false, true);
+  view->character('\b');
+  view->character('a');
+  const qv::os::gdi::Image retyped = render(*view);
+  name->setValue("a");
+  EXPECT_EQ(render(*view).pixels, retyped.pixels);
   EXPECT_TRUE(done.empty());
 }
 

@@ -316,18 +316,42 @@ void Element::setValue(const std::string& v) {
   value_ = v;
   valueSet_ = true;
   caret_ = std::string::npos;
+  anchor_ = std::string::npos;
   doc_->touched(false);
 }
 
-std::size_t Element::caret() const {
+std::size_t Element::atCharStart(std::size_t at) const {
   const std::string v = value();
-  std::size_t at = std::min(caret_, v.size());
+  at = std::min(at, v.size());
   // Never inside a character's UTF-8 bytes.
   while (at > 0 && at < v.size() && (static_cast<unsigned char>(v[at]) & 0xC0) == 0x80) --at;
   return at;
 }
 
-void Element::setCaret(std::size_t at) { caret_ = at; }
+std::size_t Element::caret() const { return atCharStart(caret_); }
+
+void Element::setCaret(std::size_t at) {
+  caret_ = at;
+  anchor_ = std::string::npos;
+}
+
+void Element::extendCaret(std::size_t at) {
+  if (anchor_ == std::string::npos) anchor_ = caret();
+  caret_ = at;
+}
+
+void Element::select(std::size_t anchor, std::size_t at) {
+  anchor_ = anchor;
+  caret_ = at;
+}
+
+std::size_t Element::selectionStart() const {
+  return anchor_ == std::string::npos ? caret() : std::min(caret(), atCharStart(anchor_));
+}
+
+std::size_t Element::selectionEnd() const {
+  return anchor_ == std::string::npos ? caret() : std::max(caret(), atCharStart(anchor_));
+}
 
 void Element::setChecked(bool c) {
   checked_ = c;

@@ -85,10 +85,20 @@ class Element {
   // A text control's insertion point: a byte offset into its value at a
   // character's start, the value's end until set and after setValue.
   std::size_t caret() const;
-  void setCaret(std::size_t at);
+  void setCaret(std::size_t at);  // and nothing selected
+  // The selection of a text control runs from its anchor to the insertion
+  // point, empty while they meet. Extending moves the insertion point and
+  // keeps the anchor where it was.
+  void extendCaret(std::size_t at);
+  void select(std::size_t anchor, std::size_t at);
+  std::size_t selectionStart() const;
+  std::size_t selectionEnd() const;
   // A text area's first shown line.
   int scrollLine() const { return scrollLine_; }
   void setScrollLine(int line) { scrollLine_ = line < 0 ? 0 : line; }
+  // A one-line field's text scrolled sideways, in pixels.
+  int scrollLeft() const { return scrollLeft_; }
+  void setScrollLeft(int x) { scrollLeft_ = x < 0 ? 0 : x; }
   bool checked() const { return checked_; }
   void setChecked(bool c);
   bool selected() const { return selected_; }  // OPTION
@@ -140,7 +150,10 @@ class Element {
   bool valueSet_ = false;
   std::string value_;
   std::size_t caret_ = std::string::npos;
+  std::size_t anchor_ = std::string::npos;  // npos: at the insertion point
+  std::size_t atCharStart(std::size_t at) const;
   int scrollLine_ = 0;
+  int scrollLeft_ = 0;
   bool isText() const { return tag_.empty(); }
 };
 

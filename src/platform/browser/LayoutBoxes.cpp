@@ -551,6 +551,18 @@ class ControlBox final : public ReplacedBox {
         const int y = c.top + 1 + (i - top) * h;
         const auto [from, to] = lines[static_cast<size_t>(i)];
         layout.text(dc, value.substr(from, to - from), font(), text, c.left + 2, y);
+        if (focused) {
+          // The selection's part of this line, its line break as a blank.
+          const size_t s0 = std::max(from, source->selectionStart()), s1 = std::min(to, source->selectionEnd());
+          const bool breakChosen = source->selectionEnd() > to && source->selectionStart() <= to && to < value.size();
+          if (s0 < s1 || breakChosen) {
+            const int x0 = c.left + 2 + layout.measure(value.substr(from, std::min(s0, to) - from), font());
+            const int x1 = c.left + 2 + layout.measure(value.substr(from, std::max(s0, s1) - from), font()) +
+                           (breakChosen ? layout.measure(" ", font()) : 0);
+            fill(dc, RECT{x0, y, x1, y + h}, GetSysColor(COLOR_HIGHLIGHT));
+            if (s0 < s1) layout.text(dc, value.substr(s0, s1 - s0), font(), GetSysColor(COLOR_HIGHLIGHTTEXT), x0, y);
+          }
+        }
         const bool last = i + 1 == count;
         if (focused && caret >= from && (caret <= to || (last && caret <= value.size())) &&
             (last || caret < lines[static_cast<size_t>(i) + 1].first)) {
@@ -573,12 +585,34 @@ class ControlBox final : public ReplacedBox {
       DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
       layout.text(dc, "Browse...", font(), GetSysColor(COLOR_BTNTEXT), button.left + 6 + 2, ty);
     }
-    layout.text(dc, value, font(), text, field.left + 1, ty);
-    if (source->document().activeElement() == source && !disabled && kind_ != "file") {
+    const bool focused = source->document().activeElement() == source && !disabled && kind_ != "file";
+    // The text slides sideways to keep the insertion point inside the field,
+    // by no more than it must, and never past its end while it fits. The
+    // offset is kept in the field, where a click finds it.
+    const int room = field.right - field.left - 2;
+    const int caretX = layout.measure(value.substr(0, source->caret()), font());
+    int scroll = source->scrollLeft();
+    if (focused) scroll = std::max(std::min(scroll, caretX), caretX - room + 1);
+    scroll = std::clamp(scroll, 0, std::max(0, layout.measure(value, font()) - room + 1));
+    if (kind_ == "file") scroll = 0;
+    source->setScrollLeft(scroll);
+    const int left = field.left + 1 - scroll;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, field.left, field.top, field.right, field.bottom);
+    layout.text(dc, value, font(), text, left, ty);
+    if (focused && source->selectionStart() < source->selectionEnd()) {
+      const size_t s0 = source->selectionStart(), s1 = source->selectionEnd();
+      const int x0 = left + layout.measure(value.substr(0, s0), font());
+      const int x1 = left + layout.measure(value.substr(0, s1), font());
+      fill(dc, RECT{x0, ty, x1, ty + tm.tmHeight}, GetSysColor(COLOR_HIGHLIGHT));
+      layout.text(dc, value.substr(s0, s1 - s0), font(), GetSysColor(COLOR_HIGHLIGHTTEXT), x0, ty);
+    }
+    if (focused) {
       // The insertion point of the focused field.
-      const int x = field.left + 1 + layout.measure(value.substr(0, source->caret()), font());
+      const int x = left + caretX;
       fill(dc, RECT{x, ty, x + 1, ty + tm.tmHeight}, text);
     }
+    RestoreDC(dc, saved);
   }
 
  private:

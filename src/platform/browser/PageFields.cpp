@@ -10,6 +10,7 @@
 #include "platform/browser/PageView.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/kernel/CodePage.h"
+#include "platform/os/user/Clipboard.h"
 #include "platform/os/user/User.h"
 
 namespace qv::browser {
@@ -36,7 +37,7 @@ std::size_t PageView::nextChar(const std::string& utf8, std::size_t at) {
   return at;
 }
 
-void PageView::placeCaret(Element& field, POINT pt) {
+void PageView::placeCaret(Element& field, POINT pt, bool extend) {
   prepare();
   if (isFrameset()) return;
   PageLayout* layout = pieceLayout(pieceOf(field));
@@ -45,37 +46,105 @@ void PageView::placeCaret(Element& field, POINT pt) {
   if (!inLayout || !inView) return;
   // The view's point in the layout's coordinates.
   const int x = pt.x - (inView->left - inLayout->left), y = pt.y - (inView->top - inLayout->top);
-  if (auto at = layout->caretAt(field, x, y)) field.setCaret(*at);
+  if (auto at = layout->caretAt(field, x, y)) extend ? field.extendCaret(*at) : field.setCaret(*at);
 }
 
-bool PageView::moveCaret(Element& field, UINT vk) {
+void PageView::replaceSelection(Element& field, const std::string& with) {
+  std::string value = field.value();
+  const std::size_t from = field.selectionStart(), to = field.selectionEnd();
+  value.replace(from, to - from, with);
+  field.setValue(value);
+  field.setCaret(from + with.size());
+}
+
+std::string PageView::selectedText(const Element& field) {
+  // A password is not given away, as the platform's edit keeps it.
+  if (field.tagName() == "INPUT" && field.type() == "password") return {};
+  const std::size_t from = field.selectionStart(), to = field.selectionEnd();
+  return field.value().substr(from, to - from);
+}
+
+void PageView::selectWord(Element& field) {
+  const std::string value = field.value();
+  const auto blank = [&](std::size_t i) { return value[i] == ' ' || value[i] == '\t' || value[i] == '\r' || value[i] == '\n'; };
+  const std::size_t at = field.caret();
+  if (value.empty()) return;
+  // The run the click is in, a word with the blanks after it, as the
+  // platform's edit takes it; on blanks, the blanks.
+  std::size_t pick = at < value.size() ? at : at - 1;
+  if (at > 0 && at < value.size() && blank(at) && !blank(at - 1)) pick = at - 1;
+  const bool onBlank = blank(pick);
+  std::size_t from = pick, to = pick;
+  while (from > 0 && blank(from - 1) == onBlank && value[from - 1] != '\n') --from;
+  while (to < value.size() && blank(to) == onBlank && value[to] != '\r' && value[to] != '\n') ++to;
+  if (!onBlank)
+    while (to < value.size() && (value[to] == ' ' || value[to] == '\t')) ++to;
+  field.select(from, to);
+}
+
+bool PageView::fieldCommand(Element& field, UINT vk, bool ctrl, bool shift) {
+  const bool locked = field.hasAttribute("disabled") || field.hasAttribute("readonly");
+  const bool copy = ctrl && (vk == 'C' || vk == VK_INSERT);
+  const bool cut = (ctrl && vk == 'X') || (shift && vk == VK_DELETE);
+  const bool paste = (ctrl && vk == 'V') || (shift && vk == VK_INSERT);
+  if (ctrl && vk == 'A') {
+    field.select(0, field.value().size());
+  } else if (copy || cut) {
+    const std::string text = selectedText(field);
+    if (!text.empty()) {
+      qv::os::setClipboardText(qv::os::utf8ToAnsi(text));
+      if (cut && !locked) replaceSelection(field, "");
+    }
+  } else if (paste) {
+    std::string text;
+    if (locked || !qv::os::clipboardText(text)) return true;
+    text = qv::os::ansiToUtf8(text);
+    // A one-line field takes the first line of what is pasted.
+    if (field.tagName() != "TEXTAREA") text = text.substr(0, text.find_first_of("\r\n"));
+    if (const auto max = leadingInt(field.attribute("maxlength")); max && *max >= 0) {
+      const std::size_t kept = qv::os::utf8ToAnsi(field.value()).size() -
+                               qv::os::utf8ToAnsi(selectedText(field)).size();
+      const std::size_t room = kept >= static_cast<std::size_t>(*max) ? 0 : *max - kept;
+      std::size_t end = 0;
+      for (std::size_t n = 0; n < room && end < text.size(); ++n) end = nextChar(text, end);
+      text.resize(end);
+    }
+    replaceSelection(field, text);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool PageView::moveCaret(Element& field, UINT vk, bool extend) {
   const std::string value = field.value();
   const std::size_t at = field.caret();
-  std::size_t to = at;
+  const std::size_t from = field.selectionStart(), to = field.selectionEnd();
+  std::size_t next = at;
   switch (vk) {
     case VK_LEFT:
-      to = previousChar(value, at);
+      // A selection collapses to the side the arrow points at.
+      next = !extend && from != to ? from : previousChar(value, at);
       break;
     case VK_RIGHT:
-      to = nextChar(value, at);
+      next = !extend && from != to ? to : nextChar(value, at);
       break;
     case VK_HOME:
-      to = 0;
+      next = 0;
       break;
     case VK_END:
-      to = value.size();
+      next = value.size();
       break;
     case VK_DELETE: {
       if (field.hasAttribute("disabled") || field.hasAttribute("readonly")) return true;
-      std::string rest = value;
-      rest.erase(at, nextChar(value, at) - at);
-      field.setValue(rest);
-      break;
+      if (from == to) field.select(at, nextChar(value, at));
+      replaceSelection(field, "");
+      return true;
     }
     default:
       return false;
   }
-  field.setCaret(to);
+  extend ? field.extendCaret(next) : field.setCaret(next);
   return true;
 }
 
@@ -250,33 +319,61 @@ bool PageView::scrollTextArea(Element& area, int lines) {
   return to != top;
 }
 
-bool PageView::textAreaMouseDown(Element& area, POINT pt) {
+std::optional<PageView::AreaBar> PageView::textAreaBar(Element& area) {
   prepare();
-  if (isFrameset()) return false;
+  if (isFrameset()) return std::nullopt;
   PageLayout* layout = pieceLayout(pieceOf(area));
   const auto box = layout ? layout->contentBoxOf(area) : std::nullopt;
   const auto inLayout = layout ? layout->boxOf(area) : std::nullopt;
   const auto inView = boxHere(area);
   const auto rows = layout ? layout->textAreaRows(area) : std::nullopt;
-  if (!box || !inLayout || !inView || !rows) return false;
+  if (!box || !inLayout || !inView || !rows) return std::nullopt;
   // The layout's box where the view shows it.
   const int dx = inView->left - inLayout->left, dy = inView->top - inLayout->top;
-  const RECT bar{box->right + dx - GetSystemMetrics(SM_CXVSCROLL), box->top + dy, box->right + dx, box->bottom + dy};
-  if (!PtInRect(&bar, pt)) return false;
-  const int count = static_cast<int>(lineStarts(area.value()).size());
-  const int h = std::max(1, (bar.bottom - bar.top - 2) / *rows);
-  const int top = std::clamp(area.scrollLine(), 0, std::max(0, count - *rows));
-  switch (PageScrollBar(bar, count * h, *rows * h, top * h).partAt(pt)) {
+  AreaBar b;
+  b.rect = RECT{box->right + dx - GetSystemMetrics(SM_CXVSCROLL), box->top + dy, box->right + dx, box->bottom + dy};
+  b.rows = *rows;
+  b.count = static_cast<int>(lineStarts(area.value()).size());
+  b.line = std::max(1, (b.rect.bottom - b.rect.top - 2) / b.rows);
+  b.top = std::clamp(area.scrollLine(), 0, std::max(0, b.count - b.rows));
+  return b;
+}
+
+bool PageView::textAreaMouseDown(Element& area, POINT pt) {
+  const auto b = textAreaBar(area);
+  if (!b || !PtInRect(&b->rect, pt)) return false;
+  const PageScrollBar bar(b->rect, b->count * b->line, b->rows * b->line, b->top * b->line);
+  switch (bar.partAt(pt)) {
     case ScrollPart::LineUp: scrollTextArea(area, -1); break;
     case ScrollPart::LineDown: scrollTextArea(area, 1); break;
-    case ScrollPart::PageUp: scrollTextArea(area, -*rows); break;
-    case ScrollPart::PageDown: scrollTextArea(area, *rows); break;
+    case ScrollPart::PageUp: scrollTextArea(area, -b->rows); break;
+    case ScrollPart::PageDown: scrollTextArea(area, b->rows); break;
+    case ScrollPart::Thumb: {
+      // The thumb follows the mouse until the button is let go.
+      PageView& r = root();
+      r.thumbArea_ = &area;
+      r.thumbView_ = this;
+      r.dragOffset_ = pt.y - bar.thumb().top;
+      break;
+    }
     default: break;
   }
   return true;
 }
 
-bool PageView::textAreaKey(Element& area, UINT vk) {
+void PageView::dragTextAreaThumb(POINT pt) {
+  PageView& r = root();
+  Element& area = *r.thumbArea_;
+  const auto b = textAreaBar(area);
+  if (!b) return;
+  const PageScrollBar bar(b->rect, b->count * b->line, b->rows * b->line, b->top * b->line);
+  // To the nearest whole line.
+  const int line = (bar.positionForThumb(pt.y - r.dragOffset_) + b->line / 2) / b->line;
+  scrollTextArea(area, line - b->top);
+}
+
+bool PageView::textAreaKey(Element& area, UINT vk, bool extend) {
+  const auto put = [&](std::size_t to) { extend ? area.extendCaret(to) : area.setCaret(to); };
   const std::string value = area.value();
   const auto starts = lineStarts(value);
   const std::size_t at = area.caret();
@@ -291,13 +388,13 @@ bool PageView::textAreaKey(Element& area, UINT vk) {
     case VK_DOWN: target += 1; break;
     case VK_PRIOR: target -= page; break;
     case VK_NEXT: target += page; break;
-    case VK_HOME: area.setCaret(starts[line]); return true;
-    case VK_END: area.setCaret(lineEnd(value, starts, line)); break;
+    case VK_HOME: put(starts[line]); return true;
+    case VK_END: put(lineEnd(value, starts, line)); break;
     default: return false;
   }
   if (vk != VK_END) {
     const std::size_t to = static_cast<std::size_t>(std::clamp<long>(target, 0, static_cast<long>(starts.size()) - 1));
-    area.setCaret(std::min(starts[to] + column, lineEnd(value, starts, to)));
+    put(std::min(starts[to] + column, lineEnd(value, starts, to)));
   }
   keepCaretInView(area);
   return true;

@@ -335,7 +335,7 @@ std::optional<std::size_t> PageLayout::caretAt(const Element& field, int x, int 
   // As the field draws its text: a pixel (a text area two) inside its box,
   // a text area's lines from its first shown one.
   std::size_t from = 0, to = value.size();
-  int left = c.left + 1;
+  int left = c.left + 1 - field.scrollLeft();
   if (field.tagName() == "TEXTAREA") {
     left = c.left + 2;
     const int h = std::max(1, static_cast<int>(metrics(font).tmHeight));

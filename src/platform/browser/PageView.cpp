@@ -763,6 +763,8 @@ void PageView::mouseDown(POINT pt) {
   r.pressed_ = hit;
   r.pressedPart_ = hit.part;
   r.dragging_ = nullptr;
+  r.selecting_ = nullptr;
+  r.thumbArea_ = nullptr;
   if (!hit.view) return;
   PageView* v = hit.view;
   const int vh = v->viewHeight();
@@ -799,7 +801,11 @@ void PageView::mouseDown(POINT pt) {
     invalidate();
     return;
   }
-  if (focus && isTextField(focus)) v->placeCaret(*focus, pt);
+  if (focus && isTextField(focus)) {
+    v->placeCaret(*focus, pt, GetKeyState(VK_SHIFT) < 0);
+    r.selecting_ = focus;
+    r.selectingView_ = v;
+  }
   if (focus && controlKind(*focus) == "select" && !focus->hasAttribute("disabled"))
     if (auto box = v->boxHere(*focus)) r.openSelectList(*focus, *box);
   invalidate();
@@ -807,6 +813,17 @@ void PageView::mouseDown(POINT pt) {
 
 void PageView::mouseMove(POINT pt) {
   PageView& r = root();
+  if (r.thumbArea_) {
+    r.thumbView_->dragTextAreaThumb(pt);
+    invalidate();
+    return;
+  }
+  if (r.selecting_) {
+    r.selectingView_->placeCaret(*r.selecting_, pt, true);
+    if (controlKind(*r.selecting_) == "textarea") r.selectingView_->keepCaretInView(*r.selecting_);
+    invalidate();
+    return;
+  }
   if (r.dragging_ && r.pressedPart_ == ScrollPart::Thumb) {
     PageView* v = r.dragging_;
     const PageScrollBar sb(v->scrollBarRect(), v->contentHeight(), v->viewHeight(), v->scrollTop_);
@@ -845,6 +862,8 @@ void PageView::mouseUp(POINT pt) {
   const bool wasScrolling = r.dragging_ != nullptr;
   r.pressed_ = {};
   r.dragging_ = nullptr;
+  r.selecting_ = nullptr;
+  r.thumbArea_ = nullptr;
   r.pressedPart_ = ScrollPart::None;
   if (wasScrolling) {
     invalidate();
@@ -873,6 +892,23 @@ void PageView::mouseUp(POINT pt) {
     return;
   }
   if (hit.link && hit.link == down.link && r.actions_.follow) r.actions_.follow(hit.link);
+}
+
+void PageView::doubleClick(POINT pt) {
+  mouseDown(pt);
+  PageView& r = root();
+  if (!r.selecting_) return;
+  selectWord(*r.selecting_);
+  // The word stays chosen while the button is held.
+  r.selecting_ = nullptr;
+  invalidate();
+}
+
+std::optional<std::string> PageView::fieldSelection() {
+  PageView& v = focusedView();
+  Element* active = v.doc_ ? v.doc_->activeElement() : nullptr;
+  if (!isTextField(active)) return std::nullopt;
+  return selectedText(*active);
 }
 
 void PageView::activate(const PageHit& hit) {
@@ -953,11 +989,17 @@ bool PageView::key(UINT vk) {
     activate(h);
     return true;
   }
-  if (kind == "textarea" && v->textAreaKey(*active, vk)) {
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (isTextField(active) && fieldCommand(*active, vk, ctrl, shift)) {
+    if (kind == "textarea") v->keepCaretInView(*active);
     invalidate();
     return true;
   }
-  if (isTextField(active) && moveCaret(*active, vk)) {
+  if (kind == "textarea" && v->textAreaKey(*active, vk, shift)) {
+    invalidate();
+    return true;
+  }
+  if (isTextField(active) && moveCaret(*active, vk, shift)) {
     invalidate();
     return true;
   }
@@ -981,10 +1023,20 @@ bool PageView::character(char ansi) {
   if (!raise("keypress", field, {0, 0}, static_cast<unsigned char>(ansi))) return true;
   if (!isTextField(field) || field->hasAttribute("disabled") || field->hasAttribute("readonly")) return false;
   const std::string kind = controlKind(*field);
+  const unsigned char c = static_cast<unsigned char>(ansi);
+  // Typing, Backspace and Enter take the selection's place.
+  const bool replaces = c == '\b' || (c == '\r' && kind == "textarea") || (c >= 0x20 && c != 0x7F);
+  if (replaces && field->selectionStart() != field->selectionEnd()) {
+    replaceSelection(*field, "");
+    if (c == '\b') {
+      if (kind == "textarea") v->keepCaretInView(*field);
+      invalidate();
+      return true;
+    }
+  }
   std::string value = field->value();
   // Typing goes in at the insertion point.
   std::size_t at = field->caret();
-  const unsigned char c = static_cast<unsigned char>(ansi);
   if (c == '\b') {
     // One character back, however many bytes it takes.
     std::size_t from = previousChar(value, at);

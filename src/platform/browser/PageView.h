@@ -113,6 +113,10 @@ class PageView {
   void mouseDown(POINT pt);
   void mouseMove(POINT pt);
   void mouseUp(POINT pt);
+  // The second press of a double click, in place of its mouseDown.
+  void doubleClick(POINT pt);
+  // The focused text field's selected text; none without such a field.
+  std::optional<std::string> fieldSelection();
   void wheel(POINT pt, int delta);
   // A key the host left to the page: true when the view used it.
   bool key(UINT vk);
@@ -157,8 +161,14 @@ class PageView {
   std::optional<RECT> boxHere(const Element& e);
   // The insertion point of a text field (PageFields.cpp): put where a click
   // lands, and moved by the arrows, Home, End and Delete.
-  void placeCaret(Element& field, POINT pt);
-  static bool moveCaret(Element& field, UINT vk);
+  // Shift extends the selection, a drag selects, a double click takes a
+  // word; the editing keys and the clipboard's work on the selection.
+  void placeCaret(Element& field, POINT pt, bool extend = false);
+  static bool moveCaret(Element& field, UINT vk, bool extend);
+  static bool fieldCommand(Element& field, UINT vk, bool ctrl, bool shift);
+  static void replaceSelection(Element& field, const std::string& with);
+  static std::string selectedText(const Element& field);
+  static void selectWord(Element& field);
   static std::size_t previousChar(const std::string& utf8, std::size_t at);
   static std::size_t nextChar(const std::string& utf8, std::size_t at);
   // The open list of a <select> (PageFields.cpp), kept by the root view and
@@ -167,8 +177,14 @@ class PageView {
   // A text area's lines: scrolled by the wheel and its bar, and the keys
   // that move its insertion point by lines (kept in view).
   bool scrollTextArea(Element& area, int lines);
+  struct AreaBar {
+    RECT rect;  // in the view
+    int rows, count, line, top;  // rows shown, lines held, a line's height, the first shown
+  };
+  std::optional<AreaBar> textAreaBar(Element& area);
   bool textAreaMouseDown(Element& area, POINT pt);
-  bool textAreaKey(Element& area, UINT vk);
+  void dragTextAreaThumb(POINT pt);
+  bool textAreaKey(Element& area, UINT vk, bool extend);
   void keepCaretInView(Element& area);
   void openSelectList(Element& select, const RECT& box);
   void closeSelectList();
@@ -209,6 +225,10 @@ class PageView {
   ScrollPart pressedPart_ = ScrollPart::None;
   int dragOffset_ = 0;
   PageView* dragging_ = nullptr;
+  Element* selecting_ = nullptr;  // the text field a press is selecting in
+  PageView* selectingView_ = nullptr;
+  Element* thumbArea_ = nullptr;  // the text area whose thumb is dragged
+  PageView* thumbView_ = nullptr;
   Element* hovered_ = nullptr;
   Element* under_ = nullptr;  // the innermost element under the pointer
   std::string focusValue_;    // the focused text field's value when it got the focus

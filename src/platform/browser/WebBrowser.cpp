@@ -1148,7 +1148,7 @@ HRESULT WebBrowser::QueryStatusWB(OLECMDID cmd, OLECMDF* pcmdf) {
       f = OLECMDF_SUPPORTED | (doc_ ? DWORD(OLECMDF_ENABLED) : 0u);
       break;
     case OLECMDID_COPY:
-      f = OLECMDF_SUPPORTED | (doc_ && !doc_->selectionText().empty() ? DWORD(OLECMDF_ENABLED) : 0u);
+      f = OLECMDF_SUPPORTED | (doc_ && !selectionToCopy().empty() ? DWORD(OLECMDF_ENABLED) : 0u);
       break;
     case OLECMDID_STOP:
       f = OLECMDF_SUPPORTED | (busy_ ? DWORD(OLECMDF_ENABLED) : 0u);
@@ -1485,9 +1485,19 @@ void WebBrowser::findDialog() {
   qv::desktop::Recorder::record("finddialog", {});
 }
 
+std::string WebBrowser::selectionToCopy() {
+  if (!doc_) return {};
+  // A focused field's selection, else the page's.
+  if (view_)
+    if (auto field = view_->fieldSelection()) return *field;
+  return doc_->selectionText();
+}
+
 void WebBrowser::copySelection() {
   if (!doc_) return;
-  const std::string text = qv::os::utf8ToAnsi(doc_->selectionText());
+  // A field with nothing selected leaves the clipboard as it was.
+  if (auto field = view_ ? view_->fieldSelection() : std::nullopt; field && field->empty()) return;
+  const std::string text = qv::os::utf8ToAnsi(selectionToCopy());
   qv::os::setClipboardText(text);
   qv::desktop::Recorder::record("clipboard", {text});
 }
@@ -1605,6 +1615,13 @@ LRESULT WebBrowser::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (view_) {
         SetCapture(hwnd_);
         view_->mouseDown(pt);
+      }
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      SetFocus(hwnd_);
+      if (view_) {
+        SetCapture(hwnd_);
+        view_->doubleClick(pt);
       }
       return 0;
     case WM_LBUTTONUP:

@@ -87,6 +87,7 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
   void hover(Element* link);
   void findDialog();
   void copySelection();
+  std::string selectionToCopy();
   void print(const std::string& header, const std::string& footer);
 
   // What only a script could raise.

@@ -3,6 +3,7 @@
 // Ctrl+C), with the host's own accelerator hook asked once per key.
 #include "BrowserHarness.h"
 #include "platform/desktop/Recorder.h"
+#include "platform/os/user/Clipboard.h"
 
 namespace qvtest {
 namespace {
@@ -65,6 +66,37 @@ TEST_F(AcceleratorTest, CtrlCCopiesTheSelection) {
   const auto copies = qv::desktop::Recorder::eventsOf("clipboard");
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].fields.at(0), "two");
+  // A focused field copies its own selection, and nothing while none.
+  auto* text = control->document()->elementById("text");
+  text->setValue("typed words");
+  control->document()->setActiveElement(text);
+  EXPECT_EQ(key('C'), S_OK);
+  EXPECT_EQ(qv::desktop::Recorder::eventsOf("clipboard").size(), 1u);
+  text->select(6, 11);
+  EXPECT_EQ(key('C'), S_OK);
+  ASSERT_EQ(qv::desktop::Recorder::eventsOf("clipboard").size(), 2u);
+  EXPECT_EQ(qv::desktop::Recorder::eventsOf("clipboard")[1].fields.at(0), "words");
+  std::string clip;
+  ASSERT_TRUE(qv::os::clipboardText(clip));
+  EXPECT_EQ(clip, "words");
+}
+
+TEST_F(AcceleratorTest, ADoubleClickInAFieldChoosesAWordThatCtrlCCopies) {
+  auto* text = control->document()->elementById("text");
+  text->setValue("one two");
+  const RECT box = *control->view()->boxOf(*text);
+  const LPARAM at = MAKELPARAM(box.left + 4, (box.top + box.bottom) / 2);
+  SendMessage(control->window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessage(control->window(), WM_LBUTTONUP, 0, at);
+  SendMessage(control->window(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessage(control->window(), WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(focused(), "text");
+  hold({VK_CONTROL});
+  EXPECT_EQ(key('C'), S_OK);
+  hold({});
+  const auto copies = qv::desktop::Recorder::eventsOf("clipboard");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].fields.at(0), "one ");
 }
 
 TEST_F(AcceleratorTest, HostHookSeesEachKeyOnce) {
