@@ -4,6 +4,7 @@
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/CodePage.h"
 #include "platform/os/user/MessageBox.h"
+#include "platform/os/user/PromptWindow.h"
 #include "platform/os/user/Window.h"
 
 namespace qv::browser {
@@ -29,11 +30,10 @@ void WebBrowser::startScripts() {
   site.print = [this] { windowPrint(); };
   site.alert = [this](const std::string& text) { alert(text); };
   site.confirm = [this](const std::string& text) { return confirm(text); };
-  // No dialog of our own asks for a line of text: the answer is the value
-  // offered, as if the person pressed OK, and the question is recorded.
-  site.prompt = [](const std::string& text, const std::string& value) -> std::optional<std::string> {
-    qv::desktop::Recorder::record("prompt", {qv::os::utf8ToAnsi(text), qv::os::utf8ToAnsi(value)});
-    return value;
+  site.prompt = [this](const std::string& text, const std::string& value) -> std::optional<std::string> {
+    auto answer = qv::os::user::runPromptWindow(hwnd_, qv::os::utf8ToAnsi(text), qv::os::utf8ToAnsi(value));
+    if (!answer) return std::nullopt;
+    return qv::os::ansiToUtf8(*answer);
   };
   site.status = [this](const std::string& text) {
     statusText_ = text;
