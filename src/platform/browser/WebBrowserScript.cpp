@@ -24,7 +24,7 @@ void WebBrowser::startScripts() {
   if (!doc_ || !viewOptions().scripts) return;
   ScriptSite site;
   site.open = [this](const std::string& url, const std::string& name, const std::string& features) {
-    windowOpen(url, name, features);
+    return windowOpen(url, name, features);
   };
   site.close = [this] { windowClose(); };
   site.print = [this] { windowPrint(); };
@@ -58,7 +58,8 @@ void WebBrowser::startScripts() {
   };
   site.goOn = [this] { return !scriptTooLong(); };
   site.timerWindow = hwnd_;
-  script_ = std::make_unique<ScriptWindow>(doc_, std::move(site));
+  WebBrowser* opener = opener_ ? webBrowserOf(opener_.get()) : nullptr;
+  script_ = std::make_unique<ScriptWindow>(doc_, std::move(site), nullptr, opener ? opener->script_.get() : nullptr);
   std::shared_ptr<Document> hold = doc_;
   script_->load();
 }
