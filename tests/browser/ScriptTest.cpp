@@ -4,11 +4,13 @@
 #include <chrono>
 
 #include "../platform/browser/BrowserHarness.h"
+#include "ModalSteps.h"
 #include "platform/browser/ScriptContext.h"
 #include "platform/desktop/Clock.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/gdi/Raster.h"
 #include "platform/os/user/Paint.h"
+#include "platform/os/user/PromptWindow.h"
 
 namespace qvtest {
 namespace {
@@ -142,6 +144,55 @@ TEST_F(ScriptTest, OnSubmitRefusesAnEmptyFieldWithAnAlertAndLetsAFilledOneGo) {
   qv::os::pumpMessages();
   ASSERT_EQ(navigateLog().size(), 2u);
   EXPECT_NE(navigateLog()[1].find("thanks.html?customer=Ada"), std::string::npos) << navigateLog()[1];
+}
+
+TEST_F(ScriptTest, PromptsAnswerIsWrittenIntoThePage) {
+  const struct {
+    const char* answer;
+    const char* shown;
+    const char* logged;
+  } cases[] = {
+      {"Ada", "Ada", "OK"},      // typed over the offered value
+      {"ok", "Guest", "OK"},     // the offered value kept
+      {"cancel", "null", "Cancel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Recorder::clearEvents();
+    Recorder::pushAnswer("msgbox", c.answer);
+    go(page("script-prompt"));
+    EXPECT_EQ(byId("answer")->innerText(), c.shown);
+    const auto asked = Recorder::eventsOf("prompt");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fields, (std::vector<std::string>{"Your name, please:", "Guest", c.logged,
+                                                         c.logged == std::string("OK") ? c.shown : ""}));
+  }
+}
+
+TEST_F(ScriptTest, APersonTypesIntoThePromptAndReturnOrEscapeAnswersIt) {
+  using qvtest::keyStep;
+  const auto typed = [](const char* text) {
+    return [text] {
+      for (const char* c = text; *c; ++c) qv::os::injectChar(*c);
+    };
+  };
+  // The box is in front, with the offered value selected: typing replaces it.
+  HWND seen = nullptr;
+  char cls[32]{}, caption[64]{};
+  const auto look = [&] {
+    seen = GetForegroundWindow();
+    GetClassName(seen, cls, sizeof cls);
+    GetWindowText(seen, caption, sizeof caption);
+  };
+  qvtest::runWithSteps([&] { go(page("script-prompt")); return 0; },
+                       {look, typed("Bo"), keyStep(VK_BACK), typed("ob"), keyStep(VK_RETURN)});
+  EXPECT_EQ(byId("answer")->innerText(), "Bob");
+  EXPECT_STREQ(cls, qv::os::user::kPromptWindowClass);
+  EXPECT_STREQ(caption, qv::os::user::kPromptCaption);
+  EXPECT_FALSE(IsWindow(seen));
+
+  qvtest::runWithSteps([&] { go(page("script-prompt")); return 0; }, {typed("Eve"), keyStep(VK_ESCAPE)});
+  EXPECT_EQ(byId("answer")->innerText(), "null");
 }
 
 TEST_F(ScriptTest, SetTimeoutRunsOnTheDesktopClock) {

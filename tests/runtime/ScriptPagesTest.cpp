@@ -33,14 +33,20 @@ class ScriptPagesTest : public qvtest::RuntimeTest {
   }
   // The start page with `body`; `steps` a second apart once it has loaded,
   // then the main window closes unless the run ended before.
-  void run(const std::string& keys, const std::string& body, std::vector<std::function<void()>> steps) {
+  void run(const std::string& keys, const std::string& body, std::vector<std::function<void()>> steps,
+           const std::string& popupBody = "<p>Small window</p>") {
     writeSettings(("startpage=index.html\r\nhidesplashscreen=1\r\n" + keys).c_str());
     writePage("index.html", "Start", body);
-    writePage("popup.html", "Popup", "<p>Small window</p>");
+    writePage("popup.html", "Popup", popupBody);
     closeAt_ = launchWithSteps(std::move(steps));
   }
   bool endedByPage() const { return qv::desktop::Clock::now() < closeAt_; }
   static void click(const char* text) { ASSERT_TRUE(mainPage() && mainPage()->clickLinkText(text)) << text; }
+  // The text of the element `id` on a control's page ("" when there is none).
+  static std::string textOf(WebBrowser* page, const char* id) {
+    qv::browser::Element* e = page && page->document() ? page->document()->elementById(id) : nullptr;
+    return e ? e->innerText() : std::string();
+  }
 
  private:
   std::uint64_t closeAt_ = 0;
@@ -72,6 +78,35 @@ TEST_F(ScriptPagesTest, WindowOpenFromAnOnclickShowsTheRuntimesPopupAsAsked) {
   EXPECT_NE(seen.border, bsSizeable);
   // The onclick's false kept the main page where it was.
   EXPECT_EQ(navigations().size(), 2u);  // the start page and the popup's page
+}
+
+TEST_F(ScriptPagesTest, TheOpenerAndItsPopupReachEachOthersPagesAndTheOpenerClosesIt) {
+  std::string mainOpener, popupSaw, openerSaw;
+  std::size_t popupsOpen = 0, popupsAfterClose = 99;
+  run("",
+      "<p id=\"mine\">?</p><p id=\"seen\">?</p>"
+      "<script>document.getElementById('mine').innerText = String(window.opener)</script>"
+      "<a href=\"#\" onclick=\"w = window.open('popup.html', 'extra', 'width=300,height=200'); return false\">help</a> "
+      "<a href=\"#\" onclick=\"document.getElementById('seen').innerText = w.document.title; return false\">read</a> "
+      "<a href=\"#\" onclick=\"w.close(); return false\">shut</a>",
+      {[] { click("help"); },
+       [&] {
+         auto all = popups();
+         popupsOpen = all.size();
+         if (!all.empty()) popupSaw = textOf(qv::browser::webBrowserOf(all[0]->WebBrowser->DefaultInterface()), "from");
+         click("read");
+         openerSaw = textOf(mainPage(), "seen");
+         mainOpener = textOf(mainPage(), "mine");
+         click("shut");
+       },
+       [&] { popupsAfterClose = popups().size(); }},
+      "<p id=\"from\">?</p><script>document.getElementById('from').innerText = opener.document.title</script>");
+  EXPECT_EQ(mainOpener, "null");  // not opened by a script
+  EXPECT_EQ(popupsOpen, 1u);
+  EXPECT_EQ(popupSaw, "Start");
+  EXPECT_EQ(openerSaw, "Popup");
+  EXPECT_EQ(popupsAfterClose, 0u);
+  EXPECT_FALSE(endedByPage());
 }
 
 TEST_F(ScriptPagesTest, AScriptsWindowCloseEndsTheRun) {

@@ -29,6 +29,7 @@ struct ScriptWindow::Impl {
   std::unordered_map<const Element*, uint32_t> wrapperIndex;
   std::map<UINT_PTR, Timer> timers;
   std::set<const Element*> ranScripts;
+  std::vector<ScriptPeer> peers;  // the windows window.open gave, by their objects' slot
   bool dead = false;     // stopped by the site or the question: no script runs again
   bool exhausted = false;  // a script ran out of memory
   bool loading = false;  // document.write goes in after the running script

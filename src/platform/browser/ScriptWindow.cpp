@@ -81,24 +81,68 @@ bool winPrompt(JSContext* cx, unsigned argc, JS::Value* vp) {
   }
   return returnText(cx, args, *answer);
 }
+// ---- windows opened by window.open -----------------------------------------
+
+const JSClass kPeerClass = {"Window", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr, nullptr};
+
+ScriptPeer* peerOf(JSContext* cx, const JS::CallArgs& args) {
+  auto* impl = implOf(cx);
+  if (!impl || !args.thisv().isObject()) return nullptr;
+  JSObject* self = &args.thisv().toObject();
+  if (JS::GetClass(self) != &kPeerClass) return nullptr;
+  const JS::Value& slot = JS::GetReservedSlot(self, 0);
+  if (!slot.isInt32() || static_cast<std::size_t>(slot.toInt32()) >= impl->peers.size()) return nullptr;
+  return &impl->peers[static_cast<std::size_t>(slot.toInt32())];
+}
+ScriptWindow* peerWindow(JSContext* cx, const JS::CallArgs& args) {
+  ScriptPeer* peer = peerOf(cx, args);
+  ScriptWindow* w = peer ? peer->window() : nullptr;
+  return w && w->alive() ? w : nullptr;
+}
+bool peerDocument(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  args.rval().setNull();
+  ScriptWindow* w = peerWindow(cx, args);
+  if (!w) return true;
+  JS::RootedObject g(cx, w->impl()->global);
+  JS::RootedValue doc(cx);
+  if (!JS_GetProperty(cx, g, "document", &doc)) return false;
+  args.rval().set(doc);
+  return JS_WrapValue(cx, args.rval());
+}
+bool peerClose(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  args.rval().setUndefined();
+  if (ScriptPeer* peer = peerOf(cx, args); peer && peer->close) peer->close();
+  return true;
+}
+bool peerNothing(JSContext*, unsigned argc, JS::Value* vp) {
+  JS::CallArgsFromVp(argc, vp).rval().setUndefined();
+  return true;
+}
+const JSFunctionSpec kPeerMethods[] = {JS_FN("close", peerClose, 0, 0), JS_FN("focus", peerNothing, 0, 0),
+                                       JS_FS_END};
+const JSPropertySpec kPeerProps[] = {JS_PSG("document", peerDocument, JSPROP_ENUMERATE), JS_PS_END};
+
 bool winOpen(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   auto* impl = implOf(cx);
+  ScriptPeer peer;
   if (impl && impl->site().open) {
     const std::string url = arg(cx, args, 0);
-    impl->site().open(url.empty() ? std::string("about:blank") : resolveUrl(impl->doc().url(), url),
-                      arg(cx, args, 1), arg(cx, args, 2));
+    peer = impl->site().open(url.empty() ? std::string("about:blank") : resolveUrl(impl->doc().url(), url),
+                             arg(cx, args, 1), arg(cx, args, 2));
   }
-  // The new window runs in a control of the host's; a script here gets an
-  // object whose methods do nothing.
-  JS::RootedObject w(cx, JS_NewPlainObject(cx));
+  // A window of a control of ours is reached through an object of its own,
+  // as the page it shows changes under it; any other gets one whose
+  // methods do nothing.
+  JS::RootedObject w(cx, JS_NewObject(cx, &kPeerClass));
   if (!w) return false;
-  static const JSFunctionSpec kStub[] = {JS_FN("focus", [](JSContext*, unsigned n, JS::Value* v) {
-                                           JS::CallArgsFromVp(n, v).rval().setUndefined();
-                                           return true;
-                                         }, 0, 0),
-                                         JS_FS_END};
-  if (!JS_DefineFunctions(cx, w, kStub)) return false;
+  if (impl && peer.window) {
+    JS::SetReservedSlot(w, 0, JS::Int32Value(static_cast<int32_t>(impl->peers.size())));
+    impl->peers.push_back(std::move(peer));
+  }
+  if (!JS_DefineFunctions(cx, w, kPeerMethods) || !JS_DefineProperties(cx, w, kPeerProps)) return false;
   args.rval().setObject(*w);
   return true;
 }
@@ -460,7 +504,8 @@ void ScriptWindow::Impl::flushWritten(Element* after) {
 
 // ---- ScriptWindow ----------------------------------------------------------
 
-ScriptWindow::ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site, ScriptWindow* parent)
+ScriptWindow::ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site, ScriptWindow* parent,
+                           ScriptWindow* opener)
     : doc_(std::move(doc)), site_(std::move(site)), parent_(parent), impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->cx = scriptContext();
@@ -480,7 +525,9 @@ ScriptWindow::ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site, Scrip
   // A frame shares its page's compartment, so that the page's scripts and
   // the frame's reach each other's objects directly.
   const bool framed = parent_ && parent_->alive();
+  const bool opened = !framed && opener && opener->alive();
   if (framed) options.creationOptions().setExistingCompartment(parent_->impl_->global.get());
+  else if (opened) options.creationOptions().setExistingCompartment(opener->impl_->global.get());
   impl_->global = JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options);
   if (!impl_->global) {
     JS_ClearPendingException(cx);
@@ -488,7 +535,10 @@ ScriptWindow::ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site, Scrip
     return;
   }
   JSAutoRealm inRealm(cx, impl_->global);
-  if (!defineWindow(*impl_) || (framed && !linkToParent())) {
+  JS::RootedObject self(cx, impl_->global);
+  JS::RootedObject openerGlobal(cx, opened ? opener->impl_->global.get() : nullptr);
+  if (!defineWindow(*impl_) || (framed && !linkToParent()) ||
+      (opened && !JS_DefineProperty(cx, self, "opener", openerGlobal, JSPROP_ENUMERATE))) {
     JS_ClearPendingException(cx);
     impl_->dead = true;
   }

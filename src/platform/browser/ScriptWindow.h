@@ -32,8 +32,19 @@ struct ScriptError {
   std::string message, url;
 };
 
+class ScriptWindow;
+
+// A window that a script opened in another control of the host's: the
+// window that control shows now (nullptr while it loads or once it is
+// gone), and its close.
+struct ScriptPeer {
+  std::function<ScriptWindow*()> window;
+  std::function<void()> close;
+};
+
 struct ScriptSite {
-  std::function<void(const std::string& url, const std::string& name, const std::string& features)> open;
+  // An empty peer when the new window is none of our controls.
+  std::function<ScriptPeer(const std::string& url, const std::string& name, const std::string& features)> open;
   std::function<void()> close;
   std::function<void()> print;
   std::function<void(const std::string& text)> alert;
@@ -69,7 +80,10 @@ struct DomEvent {
 // page's window, and the page's frames list holds them.
 class ScriptWindow {
  public:
-  ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site, ScriptWindow* parent = nullptr);
+  // A page opened by a script of `opener`'s sees that window as its opener
+  // and shares its compartment, as a frame shares its page's.
+  ScriptWindow(std::shared_ptr<Document> doc, ScriptSite site, ScriptWindow* parent = nullptr,
+               ScriptWindow* opener = nullptr);
   ~ScriptWindow();
   ScriptWindow(const ScriptWindow&) = delete;
   ScriptWindow& operator=(const ScriptWindow&) = delete;
@@ -99,6 +113,7 @@ class ScriptWindow {
   const std::string& status() const { return status_; }
 
   struct Impl;
+  Impl* impl() const { return impl_.get(); }
 
  private:
   void loadFrames();

@@ -898,15 +898,15 @@ void WebBrowser::updateCommandStates() {
   }
 }
 
-void WebBrowser::openNewWindow(const std::string& url, const std::string& name, const std::string* features) {
+WebBrowser* WebBrowser::openNewWindow(const std::string& url, const std::string& name, const std::string* features) {
   ComPtr<IDispatch> keep(self());
   ComPtr<IDispatch> target;
-  if (fireNewWindow2(target)) return;
+  if (fireNewWindow2(target)) return nullptr;
   if (!target) {
     // The platform would open a browser window of its own; nothing of that
     // runs in this process, so it is only recorded.
     qv::desktop::Recorder::record("newwindow", {qv::os::utf8ToAnsi(url)});
-    return;
+    return nullptr;
   }
   if (WebBrowser* other = webBrowserOf(target.get())) {
     ComPtr<IDispatch> hold(other->self());
@@ -929,13 +929,14 @@ void WebBrowser::openNewWindow(const std::string& url, const std::string& name, 
       }
     }
     other->navigate(url, 0, name, {}, {});
-    return;
+    return other;
   }
   ComPtr<IWebBrowser2> foreign;
   if (SUCCEEDED(target->QueryInterface(IID_IWebBrowser2, foreign.putVoid()))) {
     Variant u = bstrVariant(url), n = bstrVariant(name);
     foreign->Navigate2(u.get(), nullptr, n.get(), nullptr, nullptr);
   }
+  return nullptr;
 }
 
 void WebBrowser::followTarget(const std::string& url, const std::string& target, const std::string& postData) {
@@ -1207,6 +1208,7 @@ HRESULT WebBrowser::GetClientSite(IOleClientSite** pp) {
 HRESULT WebBrowser::Close(DWORD) {
   Stop();
   stopScripts();
+  opener_.reset();
   InPlaceDeactivate();
   // Releasing the site breaks the cycle between host and control.
   host_.attach(nullptr);
@@ -1507,9 +1509,23 @@ void WebBrowser::print(const std::string& header, const std::string& footer) {
   qv::desktop::Recorder::record("print", {qv::os::utf8ToAnsi(header), qv::os::utf8ToAnsi(footer)});
 }
 
-void WebBrowser::windowOpen(const std::string& url, const std::string& name, const std::string& features) {
+ScriptPeer WebBrowser::windowOpen(const std::string& url, const std::string& name, const std::string& features) {
   const std::string absolute = doc_ ? resolveUrl(doc_->url(), url) : url;
-  openNewWindow(absolute, name, &features);
+  WebBrowser* other = openNewWindow(absolute, name, &features);
+  if (!other) return {};
+  other->opener_ = ComPtr<IDispatch>(self());
+  // The opener's page holds the new control until that page goes or the
+  // new one is closed (which lets go of its opener): no cycle outlives both.
+  ComPtr<IDispatch> hold(other->self());
+  ScriptPeer peer;
+  peer.window = [hold]() -> ScriptWindow* {
+    WebBrowser* w = webBrowserOf(hold.get());
+    return w ? w->script_.get() : nullptr;
+  };
+  peer.close = [hold] {
+    if (WebBrowser* w = webBrowserOf(hold.get())) w->windowClose();
+  };
+  return peer;
 }
 
 void WebBrowser::windowClose() { fireWindowClosing(false); }

@@ -91,7 +91,7 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
   void print(const std::string& header, const std::string& footer);
 
   // What only a script could raise.
-  void windowOpen(const std::string& url, const std::string& name, const std::string& features);
+  ScriptPeer windowOpen(const std::string& url, const std::string& name, const std::string& features);
   void windowClose();
   void windowPrint();
   // false: the host (or the person at the error box) stops the page's scripts.
@@ -261,7 +261,8 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
                                const qv::com::Variant& headers);
   void completeNavigation(unsigned serial);
   void show(std::shared_ptr<Document> doc);
-  void openNewWindow(const std::string& url, const std::string& name, const std::string* features);
+  // The new window's control when it is one of ours.
+  WebBrowser* openNewWindow(const std::string& url, const std::string& name, const std::string* features);
   void followTarget(const std::string& url, const std::string& target, const std::string& postData);
   bool isSelf(const std::string& name) const;
   std::shared_ptr<Document> frameOwner(const std::string& name) const;
@@ -322,6 +323,8 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
   std::string statusText_;
   std::unique_ptr<PageView> view_;
   std::unique_ptr<ScriptWindow> script_;
+  // The control whose script opened this one, until this one is closed.
+  qv::com::ComPtr<IDispatch> opener_;
   RECT rect_{0, 0, 300, 150};
   SIZEL extent_{0, 0};
   bool visible_ = true, statusBar_ = false, menuBar_ = false, fullScreen_ = false, offline_ = false;

@@ -4,6 +4,7 @@
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/CodePage.h"
 #include "platform/os/user/MessageBox.h"
+#include "platform/os/user/PromptWindow.h"
 #include "platform/os/user/Window.h"
 
 namespace qv::browser {
@@ -23,17 +24,16 @@ void WebBrowser::startScripts() {
   if (!doc_ || !viewOptions().scripts) return;
   ScriptSite site;
   site.open = [this](const std::string& url, const std::string& name, const std::string& features) {
-    windowOpen(url, name, features);
+    return windowOpen(url, name, features);
   };
   site.close = [this] { windowClose(); };
   site.print = [this] { windowPrint(); };
   site.alert = [this](const std::string& text) { alert(text); };
   site.confirm = [this](const std::string& text) { return confirm(text); };
-  // No dialog of our own asks for a line of text: the answer is the value
-  // offered, as if the person pressed OK, and the question is recorded.
-  site.prompt = [](const std::string& text, const std::string& value) -> std::optional<std::string> {
-    qv::desktop::Recorder::record("prompt", {qv::os::utf8ToAnsi(text), qv::os::utf8ToAnsi(value)});
-    return value;
+  site.prompt = [this](const std::string& text, const std::string& value) -> std::optional<std::string> {
+    auto answer = qv::os::user::runPromptWindow(hwnd_, qv::os::utf8ToAnsi(text), qv::os::utf8ToAnsi(value));
+    if (!answer) return std::nullopt;
+    return qv::os::ansiToUtf8(*answer);
   };
   site.status = [this](const std::string& text) {
     statusText_ = text;
@@ -58,7 +58,8 @@ void WebBrowser::startScripts() {
   };
   site.goOn = [this] { return !scriptTooLong(); };
   site.timerWindow = hwnd_;
-  script_ = std::make_unique<ScriptWindow>(doc_, std::move(site));
+  WebBrowser* opener = opener_ ? webBrowserOf(opener_.get()) : nullptr;
+  script_ = std::make_unique<ScriptWindow>(doc_, std::move(site), nullptr, opener ? opener->script_.get() : nullptr);
   std::shared_ptr<Document> hold = doc_;
   script_->load();
 }

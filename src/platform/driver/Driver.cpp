@@ -400,7 +400,9 @@ std::map<std::string, DriverHandler> builtInCommands() {
       Recorder::pushAnswer("shellconfirm", reply);
       return true;
     }
-    Recorder::pushAnswer("msgbox", a);
+    // As typed, in the desktop's code page: a prompt's field takes it as
+    // text, a box compares it with its labels.
+    Recorder::pushAnswer("msgbox", qv::os::utf8ToAnsi(a));
     return true;
   };
   t["menu"] = [](const std::string& a, std::string& e) {

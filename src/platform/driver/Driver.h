@@ -14,7 +14,8 @@
 //                      this times the steps between
 //   key NAME           a key with modifiers: Alt+Left, Ctrl+C, Escape, F5, a
 //   type TEXT          the characters of TEXT (UTF-8 in the script)
-//   answer BUTTON      the answer of the next message box (Yes, No, OK ...)
+//   answer BUTTON      the answer of the next message box (Yes, No, OK ...);
+//                      of a page's prompt: the text typed and OK, or cancel
 //   answer shellconfirm yes|no|cancel
 //                      the answer of the shell's next question before it
 //                      replaces a file it copies

@@ -111,6 +111,22 @@ TEST_F(BrowserCommandsTest, EvalRunsAScriptOnThePage) {
   EXPECT_NE(navigated()[0].find("second.html"), std::string::npos);
 }
 
+TEST_F(BrowserCommandsTest, AnAnswerIsTypedIntoAScriptsPromptOrCancelsIt) {
+  const struct {
+    const char* answer;
+    const char* title;
+  } cases[] = {{"answer Jürgen Weiß", "Jürgen Weiß"}, {"answer ok", "Guest"}, {"answer cancel", "null"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EQ(run(c.answer), "");
+    EXPECT_EQ(run("eval document.title = String(prompt('Your name?', 'Guest'))"), "");
+    qv::browser::WebBrowser* b = qv::browser::frontBrowser();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->document()->title(), c.title);
+  }
+  EXPECT_EQ(Recorder::eventsOf("prompt").size(), 3u);
+}
+
 TEST_F(BrowserCommandsTest, CommandsThatFindNothingAreRefused) {
   struct Case {
     const char* line;
