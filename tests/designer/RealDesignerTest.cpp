@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "DesignerFixture.h"
+#include "Sanitizer.h"
 #include "navbar/uiNavBar.h"
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/Registry.h"
@@ -36,16 +37,6 @@
 #include "runtime/rsFileVersion.h"
 
 extern char** environ;
-
-// GCC names an AddressSanitizer build by a macro, clang by a feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_CLANG_ASAN 1
-#endif
-#endif
-#ifndef QV_CLANG_ASAN
-#define QV_CLANG_ASAN 0
-#endif
 
 namespace {
 
@@ -467,7 +458,7 @@ TEST_F(RealDesignerTest, TheDeployedRuntimeCarriesNoDebugInformationAndRuns) {
   launch("\"" + projectPath() + "\"");
   const std::string deployed = hostPath("project/qvlaunch.exe");
   ASSERT_TRUE(fs::exists(deployed));
-#if defined(__SANITIZE_ADDRESS__) || QV_CLANG_ASAN
+#if QV_TEST_ASAN
   // The sanitizer build's instrumented code alone is hundreds of megabytes:
   // there the copy is only smaller than the build's own program.
   EXPECT_LT(fs::file_size(deployed), fs::file_size(fs::path(QV_DEPLOYED_RUNTIME).parent_path() / "qvlaunch"));

@@ -24,7 +24,7 @@
 
 #include "DesktopTest.h"
 #include "LoopbackServer.h"
-#include "MemoryBound.h"
+#include "Sanitizer.h"
 #include "platform/browser/HtmlDocument.h"
 #include "platform/browser/PageView.h"
 #include "platform/desktop/Recorder.h"

@@ -1540,6 +1540,10 @@ bool TWinControl::isControlMouseMsg(TMessage& Message) {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
+  // Our controls draw the enabled state themselves, so their face changes
+  // with it, as the platform's controls redraw on WM_ENABLE, whoever enabled
+  // the window.
+  if (Message.Msg == WM_ENABLE && FHandle && dynamic_cast<TCustomControl*>(this)) Invalidate();
   if (isMouseMsg(Message.Msg)) {
     if (Message.Msg == WM_MOUSEMOVE) trackMouse(Message);
     if (isControlMouseMsg(Message)) {
@@ -1884,8 +1888,6 @@ void TWinControl::WMChar(TWMKey& Message) {
 void TWinControl::CMEnabledChanged(TMessage& Message) {
   (void)Message;
   if (FHandle && !ComponentState().Contains(csDesigning)) EnableWindow(FHandle, FEnabled);
-  // Our controls draw the enabled state themselves: the face changes with it.
-  if (FHandle && dynamic_cast<TCustomControl*>(this)) Invalidate();
 }
 
 void TWinControl::CMVisibleChanged(TMessage& Message) {

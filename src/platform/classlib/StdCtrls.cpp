@@ -319,11 +319,6 @@ void TCustomEdit::CMTextChanged(TMessage& Message) {
 void TCustomEdit::WndProc(TMessage& Message) {
   if (editMessage(Message)) return;
   switch (Message.Msg) {
-    case WM_ENABLE:
-      // The platform's edit redraws its field grey or white at once.
-      inherited::WndProc(Message);
-      Invalidate();
-      return;
     case WM_SETTEXT:
       inherited::WndProc(Message);
       clampSelection();
@@ -649,9 +644,8 @@ void TButton::Paint() {
   HDC dc = Canvas()->Handle();
   TRect r = ClientRect();
   bool framed = isActive();
-  if (qv::classlib::DrawThemedPushButton(dc, r, FPressed, framed, Enabled(), false)) {
-    // The themed face has no black frame.
-  } else {
+  // The themed face has no black frame.
+  if (!qv::classlib::DrawThemedPushButton(dc, r, FPressed, framed, Enabled(), false)) {
     if (framed) {
       HBRUSH b = GetSysColorBrush(COLOR_WINDOWFRAME);
       FrameRect(dc, &r, b);
@@ -1129,10 +1123,6 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
 
 void TCustomComboBox::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_ENABLE:
-      inherited::WndProc(Message);
-      Invalidate();
-      return;
     case CB_GETCOUNT:
       Message.Result = FItems->Count();
       return;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "LoopbackServer.h"
-#include "MemoryBound.h"
+#include "Sanitizer.h"
 #include "SiteFixture.h"
 #include "platform/browser/HtmlLoader.h"
 

@@ -561,7 +561,7 @@ BOOL ChooseColorA(LPCHOOSECOLORA cc) {
   if (d.selected >= 0) setColour(d, colourAt(d, d.selected));
   d.focus = d.selected >= 48 ? 1 : 0;
   d.full = (cc->Flags & CC_FULLOPEN) && !(cc->Flags & CC_PREVENTFULLOPEN);
-  HWND owner = cc->hwndOwner && IsWindow(cc->hwndOwner) ? GetAncestor(cc->hwndOwner, GA_ROOT) : nullptr;
+  HWND owner = dialogOwner(cc->hwndOwner);
   current = &d;
   const std::string caption = d.german ? "Farbe" : "Color";
   HWND hwnd = createDialogWindow("QvColorDialog", caption, d.full ? kFullWidth : kWidth, kHeight, owner);

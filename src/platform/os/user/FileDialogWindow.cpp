@@ -363,7 +363,7 @@ std::optional<std::string> runFileDialogWindow(FileDialogSpec& spec) {
   d.name = spec.name;
   d.type = spec.filterIndex < spec.filters.size() ? spec.filterIndex : 0;
   enter(nullptr, d, spec.folder);
-  HWND owner = spec.owner && IsWindow(spec.owner) ? GetAncestor(spec.owner, GA_ROOT) : nullptr;
+  HWND owner = dialogOwner(spec.owner);
   current = &d;
   HWND hwnd = createDialogWindow("QvFileDialog", spec.title, kWidth, kHeight, owner);
   if (!hwnd) {

@@ -226,7 +226,7 @@ std::optional<std::string> runFolderBrowserWindow(FolderBrowserSpec& spec) {
   b.selection = spec.selection;
   while (b.selection.size() > 2 && (b.selection.back() == '\\' || b.selection.back() == '/')) b.selection.pop_back();
   buildRows(b);
-  HWND owner = spec.owner && IsWindow(spec.owner) ? GetAncestor(spec.owner, GA_ROOT) : nullptr;
+  HWND owner = dialogOwner(spec.owner);
   current = &b;
   const bool german = qv::desktop::profile().langId == 1031;
   HWND hwnd = createDialogWindow("QvFolderBrowser", german ? "Ordner suchen" : "Browse for Folder", kWidth, kHeight,

@@ -230,7 +230,7 @@ int runMessageWindow(const MessageWindowSpec& spec) {
   b.font = createMessageFont();
   b.focus = spec.defaultButton < spec.buttons.size() ? spec.defaultButton : 0;
   const SIZE client = layOut(b);
-  HWND owner = spec.owner && IsWindow(spec.owner) ? GetAncestor(spec.owner, GA_ROOT) : nullptr;
+  HWND owner = dialogOwner(spec.owner);
   HWND box = createDialogWindow(kMessageWindowClass, spec.caption, client.cx, client.cy, owner, WS_EX_TOPMOST);
   if (!box) {
     DeleteObject(b.font);

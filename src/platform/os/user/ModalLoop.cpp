@@ -87,6 +87,8 @@ bool nobodyToAnswer() {
   return qv::desktop::Clock::isVirtual() && !qv::desktop::Recorder::scriptRunning();
 }
 
+HWND dialogOwner(HWND owner) { return owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr; }
+
 HWND createDialogWindow(const char* className, const std::string& caption, int clientWidth, int clientHeight,
                         HWND owner, DWORD extraExStyle) {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;

@@ -28,6 +28,10 @@ void paintPushButton(HDC dc, RECT r, const std::string& label, bool isDefault, b
 // window once no script is running.
 bool nobodyToAnswer();
 
+// The window a dialog for `owner` belongs to: its top-level window, or none
+// when there is no such window.
+HWND dialogOwner(HWND owner);
+
 // A dialog window of the given client size, centred on the screen, owned by
 // `owner`'s top-level window, hidden until runModalWindow shows it.
 HWND createDialogWindow(const char* className, const std::string& caption, int clientWidth, int clientHeight,

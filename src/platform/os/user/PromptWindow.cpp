@@ -186,7 +186,7 @@ std::optional<std::string> runPromptWindow(HWND owner, const std::string& text, 
   p.field = value;
   p.font = createMessageFont();
   const SIZE client = layOut(p);
-  HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
+  HWND root = dialogOwner(owner);
   HWND box = createDialogWindow(kPromptWindowClass, kPromptCaption, client.cx, client.cy, root, WS_EX_TOPMOST);
   if (!box) {
     DeleteObject(p.font);
