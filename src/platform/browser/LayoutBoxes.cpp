@@ -16,12 +16,14 @@
 #include <litehtml/el_tr.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/browser/LayoutTableParts.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
@@ -107,10 +109,24 @@ std::optional<litehtml::position> clipOf(const litehtml::element& el, int x, int
                             std::max(0, edge[2] - edge[0]));
 }
 
+bool isColumn(const char* tag) {
+  const std::string t = lowerAscii(tag ? tag : "");
+  return t == "col" || t == "colgroup";
+}
+
 template <class Base>
 class Node : public Base, public NodeLink {
  public:
   Node(const std::shared_ptr<litehtml::document>& doc, Element* e) : Base(doc) { source = e; }
+
+  // The engine's table takes rows, groups and captions but drops its
+  // columns, whose backgrounds and borders the page may style.
+  bool appendChild(const litehtml::element::ptr& el) override {
+    if (Base::appendChild(el)) return true;
+    if constexpr (std::is_base_of_v<litehtml::el_table, Base>)
+      if (el && isColumn(el->get_tagName())) return this->litehtml::html_tag::appendChild(el);
+    return false;
+  }
 
   // The engine loses the rows of header and footer groups: they are laid
   // out as row groups, a table's footers after its other parts.
@@ -121,10 +137,12 @@ class Node : public Base, public NodeLink {
       if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
         this->m_display = litehtml::display_table_row_group;
       if (d != litehtml::display_table && d != litehtml::display_inline_table) return;
+      if (!parts_) parts_ = std::make_unique<TableParts>();
       std::stable_partition(this->m_children.begin(), this->m_children.end(), [](const litehtml::element::ptr& k) {
         const char* display = k ? k->get_style_property("display", false, "") : "";
         return std::string(display ? display : "") != "table-footer-group";
       });
+      parts_->collapse(*this);
     }
   }
 
@@ -164,6 +182,7 @@ class Node : public Base, public NodeLink {
       doc->container()->set_clip(box, litehtml::border_radiuses(), true, true);
     }
     Base::draw_children(hdc, x, y, clip, flag, zindex);
+    if (parts_ && flag == litehtml::draw_block) parts_->drawBorders(*this, hdc, x, y);
     if (clipped) doc->container()->del_clip();
   }
 
@@ -172,15 +191,8 @@ class Node : public Base, public NodeLink {
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override {
     Clipped c(*this, x, y);
     Base::draw(hdc, x, y, clip);
-    // The engine draws a table's cells but not its row groups, which it
-    // leaves without a place: a group's background goes under each of its
-    // cells, its picture placed against all of them together.
-    const litehtml::style_display d = this->get_display();
-    if (d != litehtml::display_table && d != litehtml::display_inline_table) return;
-    const litehtml::position& at = this->get_position();
-    for (size_t i = 0; i < this->get_children_count(); ++i)
-      if (litehtml::element::ptr k = this->get_child(static_cast<int>(i)))
-        drawRowGroup(hdc, *k, x + at.x, y + at.y);
+    // The engine draws a table's cells but not its other parts.
+    if (parts_) parts_->drawBackgrounds(*this, hdc, x, y);
   }
   void draw_stacking_context(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
                              bool withPositioned) override {
@@ -201,63 +213,6 @@ class Node : public Base, public NodeLink {
   }
 
  private:
-  void drawRowGroup(litehtml::uint_ptr hdc, litehtml::element& group, int x, int y) {
-    const litehtml::style_display gd = group.get_display();
-    if (gd != litehtml::display_table_row_group && gd != litehtml::display_table_header_group &&
-        gd != litehtml::display_table_footer_group)
-      return;
-    const litehtml::background* bg = group.get_background(true);
-    auto doc = this->get_document();
-    if (!doc || !bg || (bg->m_color.alpha == 0 && bg->m_image.empty())) return;
-    std::vector<litehtml::position> cells;
-    for (size_t r = 0; r < group.get_children_count(); ++r) {
-      litehtml::element::ptr row = group.get_child(static_cast<int>(r));
-      if (!row || row->get_display() != litehtml::display_table_row) continue;
-      for (size_t c = 0; c < row->get_children_count(); ++c) {
-        litehtml::element::ptr cell = row->get_child(static_cast<int>(c));
-        if (!cell || cell->get_display() != litehtml::display_table_cell) continue;
-        litehtml::position box = cell->get_position();
-        box += cell->get_paddings();
-        box += cell->get_borders();
-        box.x += x;
-        box.y += y;
-        cells.push_back(box);
-      }
-    }
-    if (cells.empty()) return;
-    litehtml::position all = cells.front();
-    for (const auto& c : cells) {
-      const int right = std::max(all.right(), c.right()), bottom = std::max(all.bottom(), c.bottom());
-      all.x = std::min(all.x, c.x);
-      all.y = std::min(all.y, c.y);
-      all.width = right - all.x;
-      all.height = bottom - all.y;
-    }
-    litehtml::background_paint paint;
-    paint.color = bg->m_color;
-    paint.image = bg->m_image;
-    paint.baseurl = bg->m_baseurl;
-    paint.repeat = bg->m_repeat;
-    paint.attachment = bg->m_attachment;
-    paint.is_root = false;
-    paint.origin_box = paint.border_box = all;
-    paint.image_size = litehtml::size();
-    if (!bg->m_image.empty())
-      doc->container()->get_image_size(bg->m_image.c_str(), bg->m_baseurl.c_str(), paint.image_size);
-    auto place = [&](const litehtml::css_length& l, int from, int room) {
-      if (l.units() == litehtml::css_units_percentage)
-        return from + static_cast<int>(static_cast<float>(room) * l.val() / 100.0f);
-      litehtml::css_length v = l;
-      return from + doc->cvt_units(v, group.get_font_size());
-    };
-    paint.position_x = place(bg->m_position.x, all.x, all.width - paint.image_size.width);
-    paint.position_y = place(bg->m_position.y, all.y, all.height - paint.image_size.height);
-    for (const auto& c : cells) {
-      paint.clip_box = c;
-      doc->container()->draw_background(hdc, paint);
-    }
-  }
-
   void placeRoot() {
     auto doc = this->get_document();
     if (!doc) return;
@@ -304,6 +259,7 @@ class Node : public Base, public NodeLink {
   }
 
   bool rootPlaced_ = false;  // the root's own size or place given back
+  std::unique_ptr<TableParts> parts_;  // a table's columns, rows and groups
 
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {
