@@ -15,6 +15,7 @@ using litehtml::element;
 // class that declares them.
 struct Members : litehtml::html_tag {
   static litehtml::css_borders& borders(litehtml::html_tag& t) { return t.*(&Members::m_css_borders); }
+  static litehtml::style_display& display(litehtml::html_tag& t) { return t.*(&Members::m_display); }
   static litehtml::margins& widths(litehtml::html_tag& t) { return t.*(&Members::m_borders); }
   static litehtml::margins& paddingWidths(litehtml::html_tag& t) { return t.*(&Members::m_padding); }
   static litehtml::css_margins& padding(litehtml::html_tag& t) { return t.*(&Members::m_css_padding); }
@@ -73,6 +74,15 @@ bool wins(const TableParts::Side& a, const TableParts::Side& b) {
   if (a.width != b.width) return a.width > b.width;
   if (styleRank(a.style) != styleRank(b.style)) return styleRank(a.style) > styleRank(b.style);
   return a.rank > b.rank;
+}
+
+// A column's own display, which the engine is not given.
+litehtml::style_display columnDisplay(const element& el) {
+  const char* d = el.get_style_property("display", false, "");
+  const std::string display = d ? d : "";
+  if (display == "table-column") return litehtml::display_table_column;
+  if (display == "table-column-group") return litehtml::display_table_column_group;
+  return litehtml::display_none;
 }
 
 bool isGroup(litehtml::style_display d) {
@@ -193,12 +203,17 @@ void TableParts::build(element& table) {
       for (int j = 0; j < static_cast<int>(k->get_children_count()); ++j)
         if (element::ptr row = k->get_child(j); row && row->get_display() == litehtml::display_table_row)
           addRow(*row, k.get());
-    if (d == litehtml::display_table_column) {
+    const litehtml::style_display column = columnDisplay(*k);
+    // The engine would lay columns out as empty rows; they take no room,
+    // and their table draws them.
+    if (auto* tag = dynamic_cast<litehtml::html_tag*>(k.get()); tag && column != litehtml::display_none)
+      Members::display(*tag) = litehtml::display_none;
+    if (column == litehtml::display_table_column) {
       for (int n = attrCount(*k, "span"); n > 0; --n) columns_.push_back(Column{k.get(), nullptr});
-    } else if (d == litehtml::display_table_column_group) {
+    } else if (column == litehtml::display_table_column_group) {
       bool any = false;
       for (int j = 0; j < static_cast<int>(k->get_children_count()); ++j)
-        if (element::ptr col = k->get_child(j); col && col->get_display() == litehtml::display_table_column) {
+        if (element::ptr col = k->get_child(j); col && columnDisplay(*col) == litehtml::display_table_column) {
           any = true;
           for (int n = attrCount(*col, "span"); n > 0; --n) columns_.push_back(Column{col.get(), k.get()});
         }
