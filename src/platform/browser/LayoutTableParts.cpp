@@ -16,6 +16,7 @@ using litehtml::element;
 struct Members : litehtml::html_tag {
   static litehtml::css_borders& borders(litehtml::html_tag& t) { return t.*(&Members::m_css_borders); }
   static litehtml::style_display& display(litehtml::html_tag& t) { return t.*(&Members::m_display); }
+  static litehtml::css_length& width(litehtml::html_tag& t) { return t.*(&Members::m_css_width); }
   static litehtml::margins& widths(litehtml::html_tag& t) { return t.*(&Members::m_borders); }
   static litehtml::margins& paddingWidths(litehtml::html_tag& t) { return t.*(&Members::m_padding); }
   static litehtml::css_margins& padding(litehtml::html_tag& t) { return t.*(&Members::m_css_padding); }
@@ -379,6 +380,11 @@ void TableParts::collapse(element& table) {
     for (int which = kLeft; which <= kBottom; ++which) outer[which] = side(&table, which, kTableRank).width / 2;
   }
   apply(table, outer);
+  // A table's width holds its cells with the inner halves of its edges;
+  // the engine's holds its borders too, which are the outer halves.
+  litehtml::css_length& width = Members::width(*tag);
+  if (auto doc = table.get_document(); doc && !width.is_predefined() && width.units() != litehtml::css_units_percentage)
+    width = pixels(doc->cvt_units(width, table.get_font_size()) + outer[kLeft] + outer[kRight]);
   // The padding of a table with collapsing borders goes unused.
   litehtml::css_margins& padding = Members::padding(*tag);
   padding.left = padding.right = padding.top = padding.bottom = pixels(0);

@@ -582,8 +582,16 @@ void PageLayout::draw_background(litehtml::uint_ptr hdc, const litehtml::backgro
     const int d = origin - from;
     return d > 0 ? origin - ((d + size - 1) / size) * size : origin + ((-d) / size) * size;
   };
-  const int x0 = rx ? firstTile(bg.position_x, area.left, w) : bg.position_x;
-  const int y0 = ry ? firstTile(bg.position_y, area.top, h) : bg.position_y;
+  int px = bg.position_x, py = bg.position_y;
+  if (bg.attachment == litehtml::background_attachment_fixed) {
+    // A fixed picture is placed against the viewport, not its box.
+    litehtml::position view;
+    get_client_rect(view);
+    px += view.x - bg.origin_box.x;
+    py += view.y - bg.origin_box.y;
+  }
+  const int x0 = rx ? firstTile(px, area.left, w) : px;
+  const int y0 = ry ? firstTile(py, area.top, h) : py;
   const int x1 = rx ? area.right : x0 + 1;
   const int y1 = ry ? area.bottom : y0 + 1;
   for (int y = y0; y < y1; y += h)
