@@ -182,7 +182,7 @@ class Node : public Base, public NodeLink {
       doc->container()->set_clip(box, litehtml::border_radiuses(), true, true);
     }
     Base::draw_children(hdc, x, y, clip, flag, zindex);
-    if (parts_ && flag == litehtml::draw_block) parts_->drawBorders(*this, hdc, x, y);
+    if (parts_ && flag == litehtml::draw_block) parts_->drawBorders(*this, hdc, x, y, clip);
     if (clipped) doc->container()->del_clip();
   }
 
@@ -192,7 +192,7 @@ class Node : public Base, public NodeLink {
     Clipped c(*this, x, y);
     Base::draw(hdc, x, y, clip);
     // The engine draws a table's cells but not its other parts.
-    if (parts_) parts_->drawBackgrounds(*this, hdc, x, y);
+    if (parts_) parts_->drawBackgrounds(*this, hdc, x, y, clip);
   }
   void draw_stacking_context(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
                              bool withPositioned) override {

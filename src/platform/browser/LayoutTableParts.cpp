@@ -122,12 +122,13 @@ litehtml::position unite(const litehtml::position& a, const litehtml::position& 
   return u;
 }
 
-// A part's background under the given cells, its picture placed against
-// the part's whole box, all of them together.
-void drawBackground(element& part, const std::vector<litehtml::position>& cells, litehtml::uint_ptr hdc) {
+// A part's background under the `shown` of its cells, its picture placed
+// against the part's whole box, all its cells together.
+void drawBackground(element& part, const std::vector<litehtml::position>& cells,
+                    const std::vector<litehtml::position>& shown, litehtml::uint_ptr hdc) {
   const litehtml::background* bg = part.get_background(true);
   auto doc = part.get_document();
-  if (!doc || !bg || cells.empty() || (bg->m_color.alpha == 0 && bg->m_image.empty())) return;
+  if (!doc || !bg || cells.empty() || shown.empty()) return;
   litehtml::position all = cells.front();
   for (const auto& c : cells) all = unite(all, c);
   litehtml::background_paint paint;
@@ -149,7 +150,7 @@ void drawBackground(element& part, const std::vector<litehtml::position>& cells,
   };
   paint.position_x = place(bg->m_position.x, all.x, all.width - paint.image_size.width);
   paint.position_y = place(bg->m_position.y, all.y, all.height - paint.image_size.height);
-  for (const auto& c : cells) {
+  for (const auto& c : shown) {
     paint.clip_box = c;
     doc->container()->draw_background(hdc, paint);
   }
@@ -165,7 +166,7 @@ int TableParts::slot(int row, int col) const {
 
 void TableParts::addRow(element& row, element* group) {
   const int r = static_cast<int>(rows_.size());
-  rows_.push_back(Row{&row, group});
+  rows_.push_back(Row{&row, group, cells_.size(), cells_.size()});
   if (slots_.size() <= static_cast<size_t>(r)) slots_.resize(static_cast<size_t>(r) + 1);
   int c = 0;
   for (int i = 0; i < static_cast<int>(row.get_children_count()); ++i) {
@@ -188,6 +189,7 @@ void TableParts::addRow(element& row, element* group) {
     }
     c += cell.cols;
   }
+  rows_.back().endCell = cells_.size();
 }
 
 void TableParts::build(element& table) {
@@ -394,47 +396,57 @@ void TableParts::collapse(element& table) {
   Members::cssSpacingX(*tag) = Members::cssSpacingY(*tag) = pixels(0);
 }
 
-void TableParts::drawBackgrounds(element& table, litehtml::uint_ptr hdc, int x, int y) {
+void TableParts::drawBackgrounds(element& table, litehtml::uint_ptr hdc, int x, int y,
+                                 const litehtml::position* clip) const {
   if (cells_.empty()) return;
   const litehtml::position& at = table.get_position();
   x += at.x;
   y += at.y;
-  std::vector<litehtml::position> boxes;
-  for (const Cell& c : cells_) boxes.push_back(borderBox(*c.el, x, y));
-  // Each part with the boxes of the cells it holds.
-  auto draw = [&](element* part, auto holds) {
+  // A part whose cells run from `from` to `to` in the table's order; its
+  // cells are those of them that `holds`. A long table's parts cost only
+  // when they have a background, and draw only the cells in sight.
+  auto draw = [&](element* part, size_t from, size_t to, auto holds) {
     if (!part) return;
-    std::vector<litehtml::position> under;
-    for (size_t i = 0; i < cells_.size(); ++i)
-      if (holds(cells_[i])) under.push_back(boxes[i]);
-    drawBackground(*part, under, hdc);
+    const litehtml::background* bg = part->get_background(true);
+    if (!bg || (bg->m_color.alpha == 0 && bg->m_image.empty())) return;
+    std::vector<litehtml::position> all, shown;
+    for (size_t i = from; i < to; ++i) {
+      if (!holds(cells_[i])) continue;
+      const litehtml::position box = borderBox(*cells_[i].el, x, y);
+      if (!bg->m_image.empty()) all.push_back(box);
+      if (!clip || box.does_intersect(clip)) shown.push_back(box);
+    }
+    if (all.empty()) all = shown;
+    drawBackground(*part, all, shown, hdc);
   };
-  auto inColumns = [&](size_t from, size_t to) {
+  auto inColumns = [](size_t from, size_t to) {
     return [from, to](const Cell& c) { return static_cast<size_t>(c.col) >= from && static_cast<size_t>(c.col) < to; };
   };
   for (size_t i = 0; i < columns_.size();) {
     size_t end = i;
     while (end < columns_.size() && columns_[end].group == columns_[i].group) ++end;
-    draw(columns_[i].group, inColumns(i, end));
+    draw(columns_[i].group, 0, cells_.size(), inColumns(i, end));
     i = end;
   }
   for (size_t i = 0; i < columns_.size();) {
     size_t end = i;
     while (end < columns_.size() && columns_[end].el == columns_[i].el) ++end;
-    draw(columns_[i].el, inColumns(i, end));
+    draw(columns_[i].el, 0, cells_.size(), inColumns(i, end));
     i = end;
   }
+  // The cells stand in the order of their rows.
+  auto any = [](const Cell&) { return true; };
   for (size_t i = 0; i < rows_.size();) {
     size_t end = i;
     while (end < rows_.size() && rows_[end].group == rows_[i].group) ++end;
-    draw(rows_[i].group, [i, end](const Cell& c) { return static_cast<size_t>(c.row) >= i && static_cast<size_t>(c.row) < end; });
+    draw(rows_[i].group, rows_[i].firstCell, rows_[end - 1].endCell, any);
     i = end;
   }
-  for (size_t i = 0; i < rows_.size(); ++i)
-    draw(rows_[i].el, [i](const Cell& c) { return static_cast<size_t>(c.row) == i; });
+  for (const Row& r : rows_) draw(r.el, r.firstCell, r.endCell, any);
 }
 
-void TableParts::drawBorders(element& table, litehtml::uint_ptr hdc, int x, int y) const {
+void TableParts::drawBorders(element& table, litehtml::uint_ptr hdc, int x, int y,
+                             const litehtml::position* clip) const {
   if (!collapsed_) return;
   auto doc = table.get_document();
   if (!doc) return;
@@ -451,6 +463,7 @@ void TableParts::drawBorders(element& table, litehtml::uint_ptr hdc, int x, int 
     box.y -= out[kTop];
     box.width += out[kLeft] + out[kRight];
     box.height += out[kTop] + out[kBottom];
+    if (clip && !box.does_intersect(clip)) continue;
     litehtml::borders b;
     litehtml::border* sides[4] = {&b.left, &b.top, &b.right, &b.bottom};
     for (int which = kLeft; which <= kBottom; ++which) {

@@ -20,10 +20,12 @@ class TableParts {
   void collapse(litehtml::element& table);
   // The backgrounds of the column groups, columns, row groups and rows, in
   // that order, over the table's own and under its cells'. (x, y) is where
-  // the table's parent puts its children.
-  void drawBackgrounds(litehtml::element& table, litehtml::uint_ptr hdc, int x, int y);
+  // the table's parent puts its children; only what meets `clip` is drawn.
+  void drawBackgrounds(litehtml::element& table, litehtml::uint_ptr hdc, int x, int y,
+                       const litehtml::position* clip) const;
   // The collapsed borders, over the cells' backgrounds.
-  void drawBorders(litehtml::element& table, litehtml::uint_ptr hdc, int x, int y) const;
+  void drawBorders(litehtml::element& table, litehtml::uint_ptr hdc, int x, int y,
+                   const litehtml::position* clip) const;
 
   // A collapsed border: the widest, then the most marked style, then the
   // part nearest the cell wins.
@@ -49,6 +51,7 @@ class TableParts {
   struct Row {
     litehtml::element* el = nullptr;
     litehtml::element* group = nullptr;
+    size_t firstCell = 0, endCell = 0;  // the cells that start in it
   };
   struct Column {
     litehtml::element* el = nullptr;
