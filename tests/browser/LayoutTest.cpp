@@ -177,5 +177,27 @@ TEST_F(LayoutTest, ABigPageIsLaidOutInSlicesOnlyWhereItIsSeen) {
   }
 }
 
+// A long table is laid out in slices of its rows; its columns' backgrounds
+// reach the rows of every slice.
+TEST_F(LayoutTest, AColumnBackgroundReachesTheRowsOfEverySlice) {
+  std::string rows;
+  for (int i = 1; i <= 3000; ++i)
+    rows += "<tr><td id=\"r" + std::to_string(i) + "\">Row " + std::to_string(i) + "</td><td>of the table</td></tr>";
+  writeFile("site/rows.html", "<html><body><table><col style=\"background: #00ff00\"><col><tbody>" + rows +
+                                  "</tbody></table></body></html>");
+  auto view = show(hostPath("site/rows.html"), runtimeOptions());
+  (void)render(*view);
+  ASSERT_GT(view->sliceCount(), 3u);
+  for (const char* id : {"r1", "r2990"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(view->scrollToFragment(id));
+    const auto picture = render(*view);
+    const auto cell = view->boxOf(*view->document()->elementById(id));
+    ASSERT_TRUE(cell);
+    // The cell's corner, inside its padding, beside its text.
+    EXPECT_EQ(picture.at(cell->left + 1, cell->top + 1) & 0xFFFFFFu, 0x00FF00u);
+  }
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -353,12 +353,16 @@ std::string pageSource(const Document& doc, const PageSlice& slice, const Source
   int depth = 1, tables = 0;
   auto beside = [&](const Element* c, bool before, bool shown) {
     const Element* next = *(std::find(chain.begin(), chain.end(), c) + 1);
-    const bool inRow = c->tagName() == "TR";
-    if (!shown && !inRow) return;
+    const bool inRow = c->tagName() == "TR", inTable = c->tagName() == "TABLE";
+    if (!shown && !inRow && !inTable) return;
     const auto& kids = c->childNodes();
     const auto at = std::find(kids.begin(), kids.end(), next);
-    for (auto it = before ? kids.begin() : at + 1; it != (before ? at : kids.end()); ++it)
-      w.subtree(**it, depth, tables, shown ? std::string() : "visibility:hidden!important");
+    for (auto it = before ? kids.begin() : at + 1; it != (before ? at : kids.end()); ++it) {
+      // A table's columns hold no content but draw under the rows of every slice.
+      const bool column = (*it)->tagName() == "COL" || (*it)->tagName() == "COLGROUP";
+      if (!shown && inTable && !column) continue;
+      w.subtree(**it, depth, tables, shown || column ? std::string() : "visibility:hidden!important");
+    }
   };
   for (const Element* c : chain) {
     w.startTag(*c, edges);
