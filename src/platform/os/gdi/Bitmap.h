@@ -2,10 +2,11 @@
 // 0xAARRGGBB (blue first in memory, as a 32-bit DIB); a monochrome bitmap is a
 // surface whose pixels are only black 0x000000 and white 0xFFFFFF, which keeps
 // one fast code path for all drawing. Device-independent sections whose bits
-// are not in that layout (1, 4, 8, 16 and 24 bits) hold only the caller's
-// bits: a 32-bit shadow exists while a SurfaceUse is open on them, pulled
-// from the bits when the outermost use opens and pushed back and freed when
-// it closes, so a large picture costs its own bits and nothing besides.
+// are not in that layout (below 32 bits, or 32 with other masks) hold only
+// the caller's bits: a 32-bit shadow exists while a SurfaceUse is open on
+// them, pulled from the bits when the outermost use opens and pushed back
+// and freed when it closes, so a large picture costs its own bits and
+// nothing besides.
 #pragma once
 
 #include <cstdint>

@@ -146,14 +146,24 @@ int nearestIndex(const std::vector<std::uint32_t>& palette, std::uint32_t p,
 void writeRow(const Format& f, const std::uint32_t* in, std::uint8_t* out, int count,
               std::unordered_map<std::uint32_t, int>& cache) {
   std::memset(out, 0, static_cast<size_t>(f.stride));
+  // Pictures come in runs of one colour: the last look-up is kept.
+  std::uint32_t last = 0;
+  int lastIndex = -1;
+  auto index = [&](std::uint32_t p) {
+    if (lastIndex < 0 || ((p ^ last) & kRgb) != 0) {
+      last = p;
+      lastIndex = nearestIndex(f.palette, p, cache);
+    }
+    return lastIndex;
+  };
   for (int x = 0; x < count; ++x) {
     std::uint32_t p = in[x];
     switch (f.bitCount) {
       case 1:
-        if (nearestIndex(f.palette, p, cache)) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        if (index(p)) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
         break;
-      case 4: out[x >> 1] |= static_cast<std::uint8_t>(nearestIndex(f.palette, p, cache) << ((x & 1) ? 0 : 4)); break;
-      case 8: out[x] = static_cast<std::uint8_t>(nearestIndex(f.palette, p, cache)); break;
+      case 4: out[x >> 1] |= static_cast<std::uint8_t>(index(p) << ((x & 1) ? 0 : 4)); break;
+      case 8: out[x] = static_cast<std::uint8_t>(index(p)); break;
       case 16: {
         auto put = [&](std::uint32_t v8, DWORD mask) {
           int s = shiftOf(mask);
