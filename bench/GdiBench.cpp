@@ -2,7 +2,9 @@
 // alpha and GradientFill against pixman's fill, copy, nearest scaled blit,
 // OVER composite and linear gradient, each on a 1024 x 768 32-bit surface.
 // After the runs it prints our time over pixman's for each pair; the aim is
-// to stay within 1.5.
+// to stay within 1.5. Then a loaded 8-bit picture of n x n pixels (a DIB
+// section, as a bitmap file loads) drawn as it is, drawn stretched to twice
+// its size, and drawn on.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -36,9 +38,8 @@ std::vector<std::uint32_t> translucentPixels(int width, int height) {
 
 struct OurSurface {
   explicit OurSurface(int width = kWidth, int height = kHeight, const std::uint32_t* pixels = nullptr)
-      : bmp(CreateBitmap(width, height, 1, 32, pixels)) {
-    old = SelectObject(dc, bmp);
-  }
+      : OurSurface(CreateBitmap(width, height, 1, 32, pixels)) {}
+  explicit OurSurface(HBITMAP bitmap) : bmp(bitmap) { old = SelectObject(dc, bmp); }
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bmp;
   HGDIOBJ old;
@@ -170,6 +171,53 @@ void GradientFill_Pixman(benchmark::State& state) {
   pixman_image_unref(gradient);
 }
 
+// An 8-bit section of n x n pixels over a ramp of colours, every index used.
+HBITMAP picture8Bit(int n) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } info{};
+  info.header = {sizeof(BITMAPINFOHEADER), n, n, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+  for (int i = 0; i < 256; ++i) info.colours[i] = {BYTE(i), BYTE(i), BYTE(255 - i), 0};
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* b = static_cast<std::uint8_t*>(bits);
+  for (size_t i = 0; i < static_cast<size_t>(n) * static_cast<size_t>(n); ++i) b[i] = static_cast<std::uint8_t>(i * 7);
+  return bmp;
+}
+
+void Picture8Bit_Draw(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  OurSurface src(picture8Bit(n));
+  OurSurface dst(n, n);
+  for (auto _ : state) {
+    BitBlt(dst.dc, 0, 0, n, n, src.dc, 0, 0, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+}
+
+void Picture8Bit_Stretch(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  OurSurface src(picture8Bit(n));
+  OurSurface dst(2 * n, 2 * n);
+  for (auto _ : state) {
+    StretchBlt(dst.dc, 0, 0, 2 * n, 2 * n, src.dc, 0, 0, n, n, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+}
+
+void Picture8Bit_DrawOn(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  OurSurface pic(picture8Bit(n));
+  HBRUSH brush = CreateSolidBrush(RGB(128, 128, 127));
+  RECT r{n / 4, n / 4, 3 * n / 4, 3 * n / 4};
+  for (auto _ : state) {
+    FillRect(pic.dc, &r, brush);
+    benchmark::ClobberMemory();
+  }
+  DeleteObject(brush);
+}
+
 BENCHMARK(FillRect_Ours);
 BENCHMARK(FillRect_Pixman);
 BENCHMARK(BitBlt_Ours);
@@ -182,6 +230,9 @@ BENCHMARK(AlphaBlend_Ours);
 BENCHMARK(AlphaBlend_Pixman);
 BENCHMARK(GradientFill_Ours);
 BENCHMARK(GradientFill_Pixman);
+BENCHMARK(Picture8Bit_Draw)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(Picture8Bit_Stretch)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(Picture8Bit_DrawOn)->Arg(32)->Arg(256)->Arg(1024);
 
 }  // namespace
 

@@ -630,9 +630,10 @@ TEST_F(ProcessTest, OversizedSearchDataIsCutOrRefusedAndTheMenuGoesOn) {
 }
 
 // A splash picture of 1,080 bytes that claims 8192 x 4096 pixels (a
-// run-length bitmap the reader rightly accepts) is held without copies
-// beyond those its drawing needs: the splash shows, the menu goes on and
-// ends, and the program's peak stays well under the five copies it took.
+// run-length bitmap the reader rightly accepts) is held as its own 8-bit
+// bits and drawn from them: the splash shows, the menu goes on and ends, and
+// the program's peak stays near the splash window's pixels (128 MB) and the
+// picture's bits (32 MB), under the five copies it once took.
 // A run-length bitmap of a few bytes that claims width x height pixels, all
 // of palette index 0 (black): the end of the bitmap comes at once.
 std::string hugeRunLengthBitmap(std::uint32_t width, std::uint32_t height) {
@@ -660,12 +661,13 @@ TEST_F(ProcessTest, AHugeRunLengthSplashIsNotHeldOverAndOver) {
   EXPECT_EQ(only(c, {"navigate", "exit"}),
             (std::vector<std::string>{logLine("navigate", {fileUrl("index.html")}), "exit"}));
   EXPECT_TRUE(only(c, {"msgbox", "driver-error"}).empty());
-  EXPECT_LT(c.peakKb, qvtest::memoryBoundKb(400L << 10));
+  EXPECT_LT(c.peakKb, qvtest::memoryBoundKb(250L << 10)) << c.peakKb;
 }
 
 // Two toolbar buttons of 16384 x 4096 pixels each: the image list holds one
-// copy of each, the loaded bitmap goes once it is added, and a button is
-// drawn only where it shows. The buttons work.
+// copy of each (264 MB with its mask), the loaded bitmap holds only its
+// 8-bit bits (64 MB) and goes once it is added, and a button is drawn only
+// where it shows. The buttons work.
 TEST_F(ProcessTest, HugeToolbarButtonsAreHeldOnceAndWork) {
   placeRuntime();
   fs::create_directories(discHostPath("buttons"));
@@ -682,7 +684,7 @@ TEST_F(ProcessTest, HugeToolbarButtonsAreHeldOnceAndWork) {
             (std::vector<std::string>{logLine("navigate", {fileUrl("index.html")}),
                                       logLine("navigate", {fileUrl("index.html")}), "exit"}));
   EXPECT_TRUE(only(c, {"msgbox", "driver-error"}).empty());
-  EXPECT_LT(c.peakKb, qvtest::memoryBoundKb(1000L << 10)) << c.peakKb;
+  EXPECT_LT(c.peakKb, qvtest::memoryBoundKb(700L << 10)) << c.peakKb;
 }
 
 // A result template that is not there: message 32, and the menu stays on

@@ -675,12 +675,14 @@ constexpr DWORD kRopPatternWhereSource = 0x00E20746u;
 HBITMAP colourMask(HBITMAP bitmap, COLORREF colour) {
   gdi::Surface* s = gdi::surfaceOf(bitmap);
   if (!s) return nullptr;
-  gdi::SurfaceUse use(s, false);
   std::vector<std::uint8_t> mask(static_cast<size_t>(s->width) * s->height);
+  std::vector<std::uint32_t> row(static_cast<size_t>(s->width));
   std::uint32_t want = s->mono ? gdi::monoPixelOf(colour) : gdi::pixelOf(colour & 0xFFFFFFu);
-  for (int y = 0; y < s->height; ++y)
+  for (int y = 0; y < s->height; ++y) {
+    gdi::readSurfaceRow(*s, y, row.data());
     for (int x = 0; x < s->width; ++x)
-      mask[static_cast<size_t>(y) * s->width + x] = (s->row(y)[x] & 0xFFFFFFu) == want ? 1 : 0;
+      mask[static_cast<size_t>(y) * s->width + x] = (row[static_cast<size_t>(x)] & 0xFFFFFFu) == want ? 1 : 0;
+  }
   return gdi::createMonoBitmapFromMask(s->width, s->height, mask.data());
 }
 
@@ -829,11 +831,12 @@ void copyPixels(HBITMAP From, HBITMAP To) {
   gdi::Surface* s = gdi::surfaceOf(From);
   gdi::Surface* d = gdi::surfaceOf(To);
   if (!s || !d) return;
-  gdi::SurfaceUse in(s, false);
   gdi::SurfaceUse out(d, true);
   int w = std::min(s->width, d->width), h = std::min(s->height, d->height);
+  std::vector<std::uint32_t> row(static_cast<size_t>(s->width));
   for (int y = 0; y < h; ++y) {
-    const std::uint32_t* a = s->row(y);
+    gdi::readSurfaceRow(*s, y, row.data());
+    const std::uint32_t* a = row.data();
     std::uint32_t* b = d->row(y);
     for (int x = 0; x < w; ++x) b[x] = d->mono ? gdi::monoPixelOf(gdi::colorOf(a[x] & 0xFFFFFFu)) : a[x];
   }
@@ -1015,11 +1018,8 @@ void* TBitmap::ScanLine(int Row) {
   if (!FHandle || Row < 0 || Row >= FHeight ||
       GetObject(FHandle, sizeof ds, &ds) != static_cast<int>(sizeof(DIBSECTION)) || !ds.dsBm.bmBits)
     throw EInvalidGraphicOperation("Scan line index out of range");
+  // Drawing reaches the bits as each call ends; DIB memory is bottom-up.
   GdiFlush();
-  // Drawing since the last look has to reach the bits; DIB memory is
-  // bottom-up.
-  gdi::Surface* s = gdi::surfaceOf(FHandle);
-  if (s && s->push) s->push();
   Changed(this);
   return static_cast<std::uint8_t*>(ds.dsBm.bmBits) + static_cast<std::ptrdiff_t>(FHeight - 1 - Row) * ds.dsBm.bmWidthBytes;
 }
@@ -1049,13 +1049,7 @@ void TBitmap::loadImage(const gdi::Image& Image) {
   const std::vector<std::uint32_t>* palette = format <= pf8bit && !Image.palette.empty() ? &Image.palette : nullptr;
   HBITMAP h = makeBitmap(format, Image.width, Image.height, palette);
   if (!h) throw EInvalidGraphic("Bitmap image is not valid");
-  gdi::Surface* d = gdi::surfaceOf(h);
-  {
-    gdi::SurfaceUse out(d, true);
-    for (int y = 0; y < Image.height; ++y)
-      std::memcpy(d->row(y), &Image.pixels[static_cast<size_t>(y) * Image.width],
-                  sizeof(std::uint32_t) * static_cast<size_t>(Image.width));
-  }
+  gdi::writeBitmapPixels(h, Image.pixels.data());
   replaceHandle(h, format, Image.width, Image.height);
   FPalette = palette ? *palette : std::vector<std::uint32_t>{};
   Changed(this);

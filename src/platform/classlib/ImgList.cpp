@@ -60,13 +60,15 @@ ImageList* listOf(HIMAGELIST h) {
 bool readBitmap(HBITMAP bitmap, int& width, int& height, std::vector<std::uint32_t>& pixels, bool& mono) {
   gdi::Surface* s = gdi::surfaceOf(bitmap);
   if (!s) return false;
-  gdi::SurfaceUse use(s, false);
   width = s->width;
   height = s->height;
   mono = s->mono;
   pixels.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = s->row(y)[x] & 0xFFFFFFu;
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = &pixels[static_cast<size_t>(y) * width];
+    gdi::readSurfaceRow(*s, y, row);
+    for (int x = 0; x < width; ++x) row[x] &= 0xFFFFFFu;
+  }
   return true;
 }
 
@@ -74,10 +76,10 @@ bool readBitmap(HBITMAP bitmap, int& width, int& height, std::vector<std::uint32
 // one; pixels beyond the bitmap are black and opaque.
 std::vector<ListImage> cut(const ImageList& list, HBITMAP image, HBITMAP mask, bool byColour, COLORREF colour) {
   std::vector<ListImage> out;
-  // The image is read where it is: a large strip is not held once more.
+  // The image is read where it is, a row at a time: a large strip is not
+  // held once more.
   gdi::Surface* source = gdi::surfaceOf(image);
   if (!source) return out;
-  gdi::SurfaceUse use(source, false);
   const int w = source->width, h = source->height;
   int mw = 0, mh = 0;
   bool maskMono = false;
@@ -85,12 +87,15 @@ std::vector<ListImage> cut(const ImageList& list, HBITMAP image, HBITMAP mask, b
   bool haveMask = !byColour && mask && readBitmap(mask, mw, mh, maskPixels, maskMono);
   std::uint32_t key = gdi::pixelOf(colour & 0xFFFFFFu);
   int count = std::max(1, w / list.cx);
-  for (int i = 0; i < count; ++i) {
-    ListImage li(static_cast<size_t>(list.cx) * list.cy);
-    for (int y = 0; y < list.cy && y < h; ++y)
+  for (int i = 0; i < count; ++i) out.emplace_back(static_cast<size_t>(list.cx) * list.cy);
+  std::vector<std::uint32_t> row(static_cast<size_t>(w));
+  for (int y = 0; y < list.cy && y < h; ++y) {
+    gdi::readSurfaceRow(*source, y, row.data());
+    for (int i = 0; i < count; ++i) {
+      ListImage& li = out[static_cast<size_t>(i)];
       for (int x = 0; x < list.cx && i * list.cx + x < w; ++x) {
         int sx = i * list.cx + x;
-        std::uint32_t p = source->row(y)[sx] & 0xFFFFFFu;
+        std::uint32_t p = row[static_cast<size_t>(sx)] & 0xFFFFFFu;
         size_t at = static_cast<size_t>(y) * list.cx + x;
         bool back = false;
         if (byColour)
@@ -101,7 +106,7 @@ std::vector<ListImage> cut(const ImageList& list, HBITMAP image, HBITMAP mask, b
         li.setBack(at, back);
         li.pixels[at] = byColour && back ? 0 : p;
       }
-    out.push_back(std::move(li));
+    }
   }
   return out;
 }

@@ -36,6 +36,13 @@ std::shared_ptr<Surface> makeSurface(int width, int height, bool mono) {
   return s;
 }
 
+void readSurfaceRow(const Surface& s, int y, std::uint32_t* out) {
+  if (s.bits == nullptr && s.readBitsRow)
+    s.readBitsRow(y, out);
+  else
+    std::memcpy(out, s.row(y), static_cast<size_t>(s.width) * sizeof(std::uint32_t));
+}
+
 Bitmap* bitmapOf(HBITMAP h) { return lookupAs<Bitmap>(h, OBJ_BITMAP); }
 
 Surface* surfaceOf(HBITMAP h) {
@@ -112,14 +119,15 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
 LONG GetBitmapBits(HBITMAP bmp, LONG size, LPVOID bits) {
   Surface* s = surfaceOf(bmp);
   if (s == nullptr || size < 0) return 0;
-  SurfaceUse use(s, false);
   int stride = ddbStride(*s);
   if (bits == nullptr) return stride * s->height;
   auto* out = static_cast<std::uint8_t*>(bits);
   int rows = std::min(s->height, static_cast<int>(size / stride));
+  std::vector<std::uint32_t> line(static_cast<size_t>(s->width));
+  const std::uint32_t* row = line.data();
   for (int y = 0; y < rows; ++y) {
     std::uint8_t* o = out + static_cast<std::ptrdiff_t>(y) * stride;
-    const std::uint32_t* row = s->row(y);
+    readSurfaceRow(*s, y, line.data());
     if (s->mono) {
       std::memset(o, 0, static_cast<size_t>(stride));
       for (int x = 0; x < s->width; ++x)

@@ -2,8 +2,11 @@
 // 0xAARRGGBB (blue first in memory, as a 32-bit DIB); a monochrome bitmap is a
 // surface whose pixels are only black 0x000000 and white 0xFFFFFF, which keeps
 // one fast code path for all drawing. Device-independent sections whose bits
-// are not in that layout (8 and 24 bits) keep a 32-bit shadow that is pulled
-// from and pushed back to the caller's bits around each drawing call.
+// are not in that layout (below 32 bits, or 32 with other masks) hold only
+// the caller's bits: a 32-bit shadow exists while a SurfaceUse is open on
+// them, pulled from the bits when the outermost use opens and pushed back
+// and freed when it closes, so a large picture costs its own bits and
+// nothing besides.
 #pragma once
 
 #include <cstdint>
@@ -60,23 +63,45 @@ struct Surface {
     void operator()(std::uint32_t* p) const { std::free(p); }
   };
   std::unique_ptr<std::uint32_t[], Free> own;
-  // For shadowed sections: caller's bits -> pixels, and back.
+  // Brings the pixels up to date when the outermost use opens (a shadowed
+  // section's bits to its shadow, the screen's composition).
   std::function<void()> pull;
+  // For shadowed sections: pixels back to the caller's bits, and the shadow
+  // freed; both when the outermost use closes.
   std::function<void()> push;
+  std::function<void()> release;
+  // A shadowed section has no pixels outside a use (`bits` is null then);
+  // this reads one of its rows, counted from the top, from the bits.
+  std::function<void(int y, std::uint32_t* out)> readBitsRow;
+  int uses = 0;
+  bool written = false;
 
   std::uint32_t* row(int y) const { return bits + y * stride; }
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
-// Brackets work on a surface so that shadowed sections stay in step with
-// their caller's bits: pulls on entry, and pushes on exit when writing.
+// Brackets every reach into a surface's pixels so that shadowed sections
+// stay in step with their caller's bits. Uses nest: the outermost pulls on
+// entry and, on exit, pushes what any of them wrote and frees the shadow.
 class SurfaceUse {
  public:
   explicit SurfaceUse(Surface* s, bool write = true) : s_(s), write_(write) {
-    if (s_ != nullptr && s_->pull) s_->pull();
+    if (s_ == nullptr || s_->uses++ > 0 || !s_->pull) return;
+    try {
+      s_->pull();
+    } catch (...) {
+      // No room for the shadow: the use never opened.
+      --s_->uses;
+      throw;
+    }
   }
   ~SurfaceUse() {
-    if (s_ != nullptr && write_ && s_->push) s_->push();
+    if (s_ == nullptr) return;
+    if (write_) s_->written = true;
+    if (--s_->uses > 0) return;
+    if (s_->written && s_->push) s_->push();
+    s_->written = false;
+    if (s_->release) s_->release();
   }
   SurfaceUse(const SurfaceUse&) = delete;
   SurfaceUse& operator=(const SurfaceUse&) = delete;
@@ -85,6 +110,11 @@ class SurfaceUse {
   Surface* s_;
   bool write_;
 };
+
+// Row `y` of the surface's pixels into `out` (width pixels). Outside a use a
+// shadowed section's row comes from its bits, so that reading a picture a
+// row at a time costs no shadow of the whole.
+void readSurfaceRow(const Surface& s, int y, std::uint32_t* out);
 
 // A surface with its own zeroed pixels (black, alpha 0).
 std::shared_ptr<Surface> makeSurface(int width, int height, bool mono = false);

@@ -20,6 +20,20 @@ struct Source {
   std::uint32_t fore = 0;  // monochrome 0 bits on colour
   std::uint32_t back = 0;  // monochrome 1 bits on colour
   std::uint32_t key = 0;   // the colour that becomes 1 on monochrome
+  mutable std::vector<std::uint32_t> line;
+  mutable int lineY = -1;
+
+  // Row `y` of the source. A section with no shadow open is read a row at
+  // a time from its bits, so drawing a large picture costs no copy of it.
+  const std::uint32_t* row(int y) const {
+    if (surface->bits != nullptr) return surface->row(y);
+    if (y != lineY) {
+      line.resize(static_cast<size_t>(surface->width));
+      readSurfaceRow(*surface, y, line.data());
+      lineY = y;
+    }
+    return line.data();
+  }
 
   std::uint32_t get(std::uint32_t v) const {
     switch (convert) {
@@ -55,7 +69,7 @@ void runRows(const Blit& b, const pixman_box32_t* boxes, int n, Op op) {
     for (int y = boxes[i].y1; y < boxes[i].y2; ++y) {
       int sy = b.ymap.empty() ? 0 : b.ymap[static_cast<size_t>(y - b.top)];
       if (sy < 0) continue;
-      const std::uint32_t* srow = b.src.surface != nullptr ? b.src.surface->row(sy) : nullptr;
+      const std::uint32_t* srow = b.src.surface != nullptr ? b.src.row(sy) : nullptr;
       std::uint32_t* drow = d.row(y);
       for (int x = boxes[i].x1; x < boxes[i].x2; ++x) {
         int sx = b.xmap.empty() ? 0 : b.xmap[static_cast<size_t>(x - b.left)];
@@ -85,7 +99,7 @@ void copyStretched(const Blit& b, const pixman_box32_t* boxes, int n) {
       if (whole && sy == lastSource && lastRow != nullptr) {
         std::memcpy(drow + x1, lastRow + x1, static_cast<size_t>(x2 - x1) * 4);
       } else {
-        const std::uint32_t* srow = b.src.surface->row(sy);
+        const std::uint32_t* srow = b.src.row(sy);
         if (whole) {
           std::uint32_t* out = drow + x1;
           const int count = x2 - x1;
@@ -157,7 +171,7 @@ bool copyRows(const Blit& b, int offX, int offY) {
   Surface& d = *b.dst->surface;
   for (int i = 0; i < n; ++i)
     for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
-      std::memmove(d.row(y) + boxes[i].x1, b.src.surface->row(y + offY) + boxes[i].x1 + offX,
+      std::memmove(d.row(y) + boxes[i].x1, b.src.row(y + offY) + boxes[i].x1 + offX,
                    static_cast<size_t>(boxes[i].x2 - boxes[i].x1) * 4);
   return true;
 }
@@ -258,7 +272,11 @@ BOOL transfer(HDC hdst, int x, int y, int width, int height, HDC hsrc, int srcX,
     b.maskY = maskY;
   }
 
-  SurfaceUse readSource(src != nullptr && srcSurface != dst->surface.get() ? srcSurface : nullptr, false);
+  // A section is read from its bits (Source::row); other surfaces may need
+  // bringing up to date first.
+  SurfaceUse readSource(
+      src != nullptr && srcSurface != dst->surface.get() && !srcSurface->readBitsRow ? srcSurface : nullptr, false);
+  SurfaceUse readMask(maskSurface, false);
   SurfaceUse write(dst->surface.get());
   if (srcSurface != nullptr && srcSurface == dst->surface.get()) {
     // Source and destination share pixels: read from a copy of the source.

@@ -118,9 +118,8 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF c) {
 HBRUSH CreatePatternBrush(HBITMAP bmp) {
   Surface* s = surfaceOf(bmp);
   if (s == nullptr) return nullptr;
-  SurfaceUse use(s, false);
   auto copy = makeSurface(s->width, s->height, s->mono);
-  for (int y = 0; y < s->height; ++y) std::memcpy(copy->row(y), s->row(y), static_cast<size_t>(s->width) * 4);
+  for (int y = 0; y < s->height; ++y) readSurfaceRow(*s, y, copy->row(y));
   auto b = std::make_unique<Brush>();
   b->style = BS_PATTERN;
   b->patternSource = bmp;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -145,14 +146,24 @@ int nearestIndex(const std::vector<std::uint32_t>& palette, std::uint32_t p,
 void writeRow(const Format& f, const std::uint32_t* in, std::uint8_t* out, int count,
               std::unordered_map<std::uint32_t, int>& cache) {
   std::memset(out, 0, static_cast<size_t>(f.stride));
+  // Pictures come in runs of one colour: the last look-up is kept.
+  std::uint32_t last = 0;
+  int lastIndex = -1;
+  auto index = [&](std::uint32_t p) {
+    if (lastIndex < 0 || ((p ^ last) & kRgb) != 0) {
+      last = p;
+      lastIndex = nearestIndex(f.palette, p, cache);
+    }
+    return lastIndex;
+  };
   for (int x = 0; x < count; ++x) {
     std::uint32_t p = in[x];
     switch (f.bitCount) {
       case 1:
-        if (nearestIndex(f.palette, p, cache)) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        if (index(p)) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
         break;
-      case 4: out[x >> 1] |= static_cast<std::uint8_t>(nearestIndex(f.palette, p, cache) << ((x & 1) ? 0 : 4)); break;
-      case 8: out[x] = static_cast<std::uint8_t>(nearestIndex(f.palette, p, cache)); break;
+      case 4: out[x >> 1] |= static_cast<std::uint8_t>(index(p) << ((x & 1) ? 0 : 4)); break;
+      case 8: out[x] = static_cast<std::uint8_t>(index(p)); break;
       case 16: {
         auto put = [&](std::uint32_t v8, DWORD mask) {
           int s = shiftOf(mask);
@@ -276,10 +287,21 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HA
     surface->bits = reinterpret_cast<std::uint32_t*>(sec->bits()) + (f.topDown ? 0 : (f.height - 1) * f.width);
   } else {
     bool mono = f.bitCount == 1 && f.palette[0] == 0 && f.palette[1] == kRgb;
-    surface = makeSurface(f.width, f.height, mono);
+    surface = std::make_shared<Surface>();
+    surface->width = f.width;
+    surface->height = f.height;
+    surface->mono = mono;
+    surface->stride = f.width;
     Surface* raw = surface.get();
     Bitmap::Section* s = sec.get();
+    // The shadow lives only while the surface is in use: allocated and
+    // filled from the bits on the way in, written back and freed on the way
+    // out.
     surface->pull = [raw, s] {
+      const size_t pixels = static_cast<size_t>(raw->width) * static_cast<size_t>(raw->height);
+      raw->own.reset(static_cast<std::uint32_t*>(std::malloc(pixels * sizeof(std::uint32_t))));
+      if (!raw->own) throw std::bad_alloc();
+      raw->bits = raw->own.get();
       for (int y = 0; y < raw->height; ++y) readRow(s->format, s->bits() + s->format.rowOffset(y), raw->row(y), raw->width);
     };
     surface->push = [raw, s] {
@@ -287,8 +309,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HA
       for (int y = 0; y < raw->height; ++y)
         writeRow(s->format, raw->row(y), s->bits() + s->format.rowOffset(y), raw->width, cache);
     };
-    // A fresh section reads as its palette's colour 0.
-    surface->pull();
+    surface->release = [raw] {
+      raw->bits = nullptr;
+      raw->own.reset();
+    };
+    surface->readBitsRow = [s](int y, std::uint32_t* out) {
+      readRow(s->format, s->bits() + s->format.rowOffset(y), out, s->format.width);
+    };
   }
   auto b = std::make_unique<Bitmap>(surface);
   b->bitsPerPixel = f.bitCount;
@@ -296,6 +323,27 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HA
   if (bits != nullptr) *bits = sec->bits();
   return addObjectAs<HBITMAP>(std::move(b));
 }
+
+namespace qv::os::gdi {
+
+bool writeBitmapPixels(HBITMAP bmp, const std::uint32_t* pixels) {
+  Bitmap* b = bitmapOf(bmp);
+  if (b == nullptr || pixels == nullptr) return false;
+  Surface& s = *b->surface;
+  const size_t width = static_cast<size_t>(s.width);
+  if (b->section && s.bits == nullptr) {
+    const Format& f = b->section->format;
+    std::unordered_map<std::uint32_t, int> cache;
+    for (int y = 0; y < s.height; ++y)
+      writeRow(f, pixels + static_cast<size_t>(y) * width, b->section->bits() + f.rowOffset(y), f.width, cache);
+    return true;
+  }
+  SurfaceUse use(&s);
+  for (int y = 0; y < s.height; ++y) std::memcpy(s.row(y), pixels + static_cast<size_t>(y) * width, width * 4);
+  return true;
+}
+
+}  // namespace qv::os::gdi
 
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* bmi,
                        UINT usage) {
@@ -333,16 +381,18 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT start, UINT lines, LPVOID bits, LPBITMAP
   }
   h.biSizeImage = static_cast<DWORD>(f.stride * f.height);
   if (bits == nullptr) return s.height;
-  SurfaceUse use(&s, false);
   std::unordered_map<std::uint32_t, int> cache;
-  std::vector<std::uint32_t> row(static_cast<size_t>(f.width), 0u);
+  std::vector<std::uint32_t> row(static_cast<size_t>(f.width), 0u), line(static_cast<size_t>(s.width));
   auto* out = static_cast<std::uint8_t*>(bits);
   int done = 0;
   // Scan lines count in the DIB's order: from the bottom for bottom-up DIBs.
   for (long long i = start; i < static_cast<long long>(start) + lines && i < f.height; ++i) {
     int y = f.topDown ? static_cast<int>(i) : f.height - 1 - static_cast<int>(i);
     std::fill(row.begin(), row.end(), 0u);
-    if (y < s.height) std::copy_n(s.row(y), std::min(f.width, s.width), row.begin());
+    if (y < s.height) {
+      readSurfaceRow(s, y, line.data());
+      std::copy_n(line.begin(), std::min(f.width, s.width), row.begin());
+    }
     writeRow(f, row.data(), out + (i - start) * f.stride, f.width, cache);
     ++done;
   }

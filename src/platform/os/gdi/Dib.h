@@ -72,4 +72,9 @@ namespace qv::os::gdi {
 // Bytes per DIB row: rows are padded to 32 bits.
 constexpr int dibStride(int width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
 
+// Writes top-down pixels of the bitmap's size into it as drawing them would
+// leave it; a section's bits take them row by row, with no 32-bit copy of
+// the whole. False for a handle that is no bitmap.
+bool writeBitmapPixels(HBITMAP bmp, const std::uint32_t* pixels);
+
 }  // namespace qv::os::gdi

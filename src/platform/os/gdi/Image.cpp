@@ -148,9 +148,7 @@ HBITMAP createSectionFromImage(const Image& image) {
 bool imageFromBitmap(HBITMAP bitmap, Image& out) {
   Surface* s = surfaceOf(bitmap);
   if (!s || !out.allocate(s->width, s->height)) return false;
-  if (s->pull) s->pull();
-  for (int y = 0; y < s->height; ++y)
-    std::memcpy(&out.pixels[static_cast<size_t>(y) * s->width], s->row(y), sizeof(std::uint32_t) * s->width);
+  for (int y = 0; y < s->height; ++y) readSurfaceRow(*s, y, &out.pixels[static_cast<size_t>(y) * s->width]);
   out.bitDepth = s->mono ? 1 : 32;
   out.palette.clear();
   out.hasAlpha = false;

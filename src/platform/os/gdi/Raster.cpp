@@ -867,6 +867,13 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   POINT p = toSurface(*dc, POINT{x, y});
   if (!pixman_region32_contains_point(dc->drawable(), p.x, p.y, nullptr))
     return CLR_INVALID;
-  SurfaceUse use(dc->surface.get(), false);
-  return colorOf(dc->surface->row(p.y)[p.x] & kRgb);
+  Surface& s = *dc->surface;
+  if (s.bits == nullptr) {
+    // A section with no shadow open: its one row is read from the bits.
+    std::vector<std::uint32_t> line(static_cast<size_t>(s.width));
+    readSurfaceRow(s, p.y, line.data());
+    return colorOf(line[static_cast<size_t>(p.x)] & kRgb);
+  }
+  SurfaceUse use(&s, false);
+  return colorOf(s.row(p.y)[p.x] & kRgb);
 }

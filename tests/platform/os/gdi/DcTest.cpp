@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "GdiCanvas.h"
@@ -305,6 +307,84 @@ TEST(DIBSection, BitsAreSharedWithDrawing) {
   Info bad(3, 2, 7);
   void* bits = nullptr;
   EXPECT_EQ(CreateDIBSection(nullptr, bad.get(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+}
+
+// A section whose bits are not 32-bit pixels is drawn from and read straight
+// from its bits, and holds no 32-bit copy between calls: whatever the bits
+// say when a call starts is what it sees, and nothing of an earlier call
+// comes back. Each depth is drawn on, then shown by a plain, a mirrored and
+// a raster-operation blit, then has its bits cleared behind drawing's back.
+TEST(DIBSection, IsReadFromItsBitsAndKeepsNoCopyBetweenCalls) {
+  const std::map<COLORREF, char> legend{{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}, {RGB(0, 0, 0), '#'}};
+  for (int depth : {1, 4, 8, 16, 24}) {
+    for (int height : {2, -2}) {
+      Info info(3, height, depth);
+      // Index 0 is red for one bit a pixel (not a monochrome section), black
+      // otherwise.
+      info.colours[0] = depth == 1 ? RGBQUAD{0, 0, 255, 0} : RGBQUAD{0, 0, 0, 0};
+      info.colours[1] = {255, 0, 0, 0};  // blue
+      info.colours[2] = {0, 0, 255, 0};  // red
+      void* bits = nullptr;
+      HBITMAP section = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(section, nullptr);
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, section);
+      const char* rows[] = {"rbr", "brr"};
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) SetPixel(dc, x, y, rows[y][x] == 'r' ? RGB(255, 0, 0) : RGB(0, 0, 255));
+      const std::string at = std::to_string(depth) + " bits, height " + std::to_string(height);
+      EXPECT_EQ(qv::os::gdi::surfaceOf(section)->bits, nullptr) << at;
+
+      Canvas c(3, 2);
+      BitBlt(c.dc(), 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+      EXPECT_EQ(c.picture(legend), (std::vector<std::string>{"rbr", "brr"})) << at;
+      StretchBlt(c.dc(), 3, 2, -3, -2, dc, 0, 0, 3, 2, SRCCOPY);
+      EXPECT_EQ(c.picture(legend), (std::vector<std::string>{"rrb", "rbr"})) << at;
+      c.clear(RGB(0, 0, 0));
+      BitBlt(c.dc(), 0, 0, 3, 2, dc, 0, 0, SRCINVERT);
+      EXPECT_EQ(c.picture(legend), (std::vector<std::string>{"rbr", "brr"})) << at;
+      EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0)) << at;
+
+      std::memset(bits, 0, static_cast<size_t>(qv::os::gdi::dibStride(3, depth)) * 2);
+      const std::string cleared(3, depth == 1 ? 'r' : '#');
+      BitBlt(c.dc(), 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+      EXPECT_EQ(c.picture(legend), (std::vector<std::string>{cleared, cleared})) << at;
+      EXPECT_EQ(GetPixel(dc, 1, 0), depth == 1 ? RGB(255, 0, 0) : RGB(0, 0, 0)) << at;
+      // Drawing on the section starts from the cleared bits.
+      SetPixel(dc, 0, 0, RGB(0, 0, 255));
+      BitBlt(c.dc(), 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+      EXPECT_EQ(c.picture(legend), (std::vector<std::string>{"b" + cleared.substr(1), cleared})) << at;
+      SelectObject(dc, old);
+      DeleteDC(dc);
+      DeleteObject(section);
+    }
+  }
+}
+
+// Work on a section nests: a call made while the caller has its pixels open
+// sees the caller's unwritten changes instead of the bits, and the bits
+// take them when the outermost use closes.
+TEST(DIBSection, NestedUsesShareOneCopy) {
+  Info info(2, 1, 24);
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(section, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, section);
+  qv::os::gdi::Surface* s = qv::os::gdi::surfaceOf(section);
+  const auto* b = static_cast<const std::uint8_t*>(bits);
+  {
+    qv::os::gdi::SurfaceUse use(s);
+    s->row(0)[0] = 0x00FF0000u;  // red
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    SetPixel(dc, 1, 0, RGB(0, 0, 255));
+    EXPECT_EQ(s->row(0)[0] & 0xFFFFFFu, 0x00FF0000u);
+  }
+  EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3], b[4], b[5]}), (std::vector<int>{0, 0, 255, 255, 0, 0}));
+  EXPECT_EQ(s->bits, nullptr);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(section);
 }
 
 TEST(BitmapBits, MonochromeRowsArePaddedToSixteenBits) {
