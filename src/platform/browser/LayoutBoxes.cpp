@@ -25,6 +25,7 @@
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
+#include "platform/browser/SelectorMatch.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/Metrics.h"
 #include "platform/os/user/SysColors.h"
@@ -186,6 +187,13 @@ class Node : public Base, public NodeLink {
                              bool withPositioned) override {
     Clipped c(*this, x, y);
     Base::draw_stacking_context(hdc, x, y, clip, withPositioned);
+  }
+
+  using Base::select;
+  int select(const litehtml::css_element_selector& selector, bool applyPseudo = true) override {
+    return selectElement(*this, selector, [this, applyPseudo](const litehtml::css_element_selector& rest) {
+      return Base::select(rest, applyPseudo);
+    });
   }
 
   void apply_stylesheet(const litehtml::css& sheet) override {
