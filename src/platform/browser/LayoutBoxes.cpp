@@ -25,6 +25,7 @@
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
+#include "platform/browser/PseudoElements.h"
 #include "platform/browser/SelectorMatch.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/Metrics.h"
@@ -117,6 +118,7 @@ class Node : public Base, public NodeLink {
   // out as row groups, a table's footers after its other parts.
   void parse_styles(bool isReparse = false) override {
     Base::parse_styles(isReparse);
+    applyPseudoRules(*this, pseudo_);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       const litehtml::style_display d = this->m_display;
       if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
@@ -133,7 +135,8 @@ class Node : public Base, public NodeLink {
   // corner whatever its width, height and offsets; they are given back to
   // it once its contents are laid out at its width.
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
-    const int width = Base::render(x, y, maxWidth, secondPass);
+    int width = Base::render(x, y, maxWidth, secondPass);
+    if (!pseudo_.line.empty() && undoLongFirstLine(*this)) width = Base::render(x, y, maxWidth, secondPass);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
       if (!this->have_parent()) placeRoot();
     return width;
@@ -197,7 +200,9 @@ class Node : public Base, public NodeLink {
   }
 
   void apply_stylesheet(const litehtml::css& sheet) override {
+    if (&sheet == &PageLayout::defaultSheet()) pseudo_ = {};
     Base::apply_stylesheet(sheet);
+    collectPseudoRules(*this, sheet, pseudo_);
     // Hints go on top of the default sheet and under everything after it.
     if (&sheet != &PageLayout::defaultSheet() || !source) return;
     PageLayout* layout = layoutOf(*this);
@@ -312,6 +317,7 @@ class Node : public Base, public NodeLink {
   }
 
   bool rootPlaced_ = false;  // the root's own size or place given back
+  PseudoRules pseudo_;       // the rules for its first letter and line
 
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {

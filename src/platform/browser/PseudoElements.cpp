@@ -1,0 +1,265 @@
+#include "platform/browser/PseudoElements.h"
+
+#include <litehtml/el_text.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace qv::browser {
+
+namespace {
+
+using litehtml::element;
+
+// A box of ours for a first letter or a first line. Blocks nested at the
+// start of one another share their first letter and line: the box keeps
+// the rules of each, outermost first, so that the innermost block's win.
+class PseudoBox final : public litehtml::html_tag {
+ public:
+  enum Kind { Letter, Line };
+  PseudoBox(const std::shared_ptr<litehtml::document>& doc, Kind kind) : html_tag(doc), kind(kind) {
+    m_tag = "span";
+  }
+
+  void setRules(const element* owner, const std::vector<PseudoRules::Rule>& rules) {
+    auto it = std::find_if(owners_.begin(), owners_.end(), [&](const auto& o) { return o.first == owner; });
+    if (it != owners_.end()) {
+      it->second = rules;
+    } else {
+      owners_.insert(owners_.begin(), {owner, rules});
+    }
+    m_style.clear();
+    for (const auto& o : owners_)
+      for (const auto& r : o.second) m_style.add(r.style.c_str(), r.baseUrl.c_str(), this);
+    parse_styles(false);
+  }
+
+  const Kind kind;
+
+ private:
+  std::vector<std::pair<const element*, std::vector<PseudoRules::Rule>>> owners_;
+};
+
+PseudoBox* pseudoBox(const element::ptr& el, PseudoBox::Kind kind) {
+  auto* box = dynamic_cast<PseudoBox*>(el.get());
+  return box && box->kind == kind ? box : nullptr;
+}
+
+bool outOfFlow(const element& el) {
+  const litehtml::element_position at = el.get_element_position();
+  return el.get_float() != litehtml::float_none || at == litehtml::element_position_absolute ||
+         at == litehtml::element_position_fixed;
+}
+
+bool blockLevel(litehtml::style_display d) {
+  return d == litehtml::display_block || d == litehtml::display_list_item || d == litehtml::display_table;
+}
+
+// Blocks that have a first line of their own.
+bool blockContainer(const element& el) {
+  const litehtml::style_display d = el.get_display();
+  return d == litehtml::display_block || d == litehtml::display_list_item || d == litehtml::display_inline_block ||
+         d == litehtml::display_table_cell || d == litehtml::display_table_caption;
+}
+
+// The block that holds the first line of `box`: itself, or the block
+// its first line is in when it starts with one.
+element* lineBlock(element& box) {
+  for (size_t i = 0; i < box.get_children_count(); ++i) {
+    const element::ptr k = box.get_child(static_cast<int>(i));
+    if (!k || k->is_white_space() || k->get_display() == litehtml::display_none || outOfFlow(*k)) continue;
+    const litehtml::style_display d = k->get_display();
+    if (d == litehtml::display_block || d == litehtml::display_list_item) return lineBlock(*k);
+    return d == litehtml::display_table ? nullptr : &box;
+  }
+  return nullptr;
+}
+
+// The text the first line of `box` starts with; `stop` is set when the
+// line starts with something else (a picture, a line break, an inline
+// block).
+std::shared_ptr<litehtml::el_text> firstText(element& box, bool& stop) {
+  for (size_t i = 0; i < box.get_children_count() && !stop; ++i) {
+    const element::ptr k = box.get_child(static_cast<int>(i));
+    if (!k || k->is_white_space()) continue;
+    if (auto text = std::dynamic_pointer_cast<litehtml::el_text>(k)) return text;
+    const litehtml::style_display d = k->get_display();
+    if (d == litehtml::display_none || outOfFlow(*k)) continue;
+    if (k->is_replaced() || k->is_break() ||
+        (d != litehtml::display_inline && d != litehtml::display_block && d != litehtml::display_list_item)) {
+      stop = true;
+      return nullptr;
+    }
+    if (auto text = firstText(*k, stop)) return text;
+  }
+  return nullptr;
+}
+
+// The code point at s[i] and its length in bytes.
+std::pair<char32_t, size_t> codePoint(const std::string& s, size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  if (i + n > s.size()) return {c, 1};
+  char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+  for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return {cp, n};
+}
+
+// Punctuation that goes with a first letter: opening, closing, quoting and
+// other punctuation, not dashes or symbols.
+bool punctuation(char32_t c) {
+  if (c < 0x80) {
+    for (char p : std::string("!\"#%&'()*,./:;?@[\\]_{}"))
+      if (c == static_cast<char32_t>(p)) return true;
+    return false;
+  }
+  return c == 0xA1 || c == 0xA7 || c == 0xAB || c == 0xB6 || c == 0xB7 || c == 0xBB || c == 0xBF ||
+         (c >= 0x2016 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E && c != 0x2044 && c != 0x2052) ||
+         (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) || (c >= 0xFF01 && c <= 0xFF0F);
+}
+
+// The bytes of `s` that make its first letter with the punctuation before
+// and after it; 0 when it holds no letter.
+size_t letterLength(const std::string& s) {
+  size_t i = 0;
+  auto skipPunctuation = [&] {
+    while (i < s.size()) {
+      const auto [c, n] = codePoint(s, i);
+      if (!punctuation(c)) break;
+      i += n;
+    }
+  };
+  skipPunctuation();
+  if (i >= s.size()) return 0;
+  i += codePoint(s, i).second;
+  skipPunctuation();
+  return i;
+}
+
+size_t indexIn(const litehtml::elements_vector& kids, const element* el) {
+  for (size_t i = 0; i < kids.size(); ++i)
+    if (kids[i].get() == el) return i;
+  return kids.size();
+}
+
+void wrapLetter(element& owner, const std::vector<PseudoRules::Rule>& rules) {
+  bool stop = false;
+  const std::shared_ptr<litehtml::el_text> text = firstText(owner, stop);
+  if (!text) return;
+  const element::ptr parent = text->parent();
+  if (PseudoBox* box = pseudoBox(parent, PseudoBox::Letter)) {
+    box->setRules(&owner, rules);
+    return;
+  }
+  auto tag = std::dynamic_pointer_cast<litehtml::html_tag>(parent);
+  std::string s;
+  text->get_text(s);
+  const size_t n = letterLength(s);
+  if (!tag || n == 0) return;
+  litehtml::elements_vector& kids = tag->children();
+  const size_t at = indexIn(kids, text.get());
+  if (at >= kids.size()) return;
+  auto doc = owner.get_document();
+  auto box = std::make_shared<PseudoBox>(doc, PseudoBox::Letter);
+  auto letter = std::make_shared<litehtml::el_text>(s.substr(0, n).c_str(), doc);
+  box->appendChild(letter);
+  letter->parent(box);
+  kids[at] = box;
+  box->parent(parent);
+  if (n < s.size()) {
+    auto rest = std::make_shared<litehtml::el_text>(s.substr(n).c_str(), doc);
+    rest->parent(parent);
+    kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at) + 1, rest);
+    rest->parse_styles(false);
+  }
+  box->setRules(&owner, rules);
+}
+
+void wrapLine(element& owner, const std::vector<PseudoRules::Rule>& rules) {
+  element* block = lineBlock(owner);
+  auto* tag = dynamic_cast<litehtml::html_tag*>(block);
+  if (!tag) return;
+  litehtml::elements_vector& kids = tag->children();
+  size_t from = 0;
+  while (from < kids.size() && kids[from]->is_white_space()) ++from;
+  if (from >= kids.size()) return;
+  if (PseudoBox* box = pseudoBox(kids[from], PseudoBox::Line)) {
+    box->setRules(&owner, rules);
+    return;
+  }
+  size_t to = from;
+  while (to < kids.size() && (outOfFlow(*kids[to]) || !blockLevel(kids[to]->get_display()))) ++to;
+  auto box = std::make_shared<PseudoBox>(owner.get_document(), PseudoBox::Line);
+  for (size_t i = from; i < to; ++i) {
+    box->appendChild(kids[i]);
+    kids[i]->parent(box);
+  }
+  kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(from), kids.begin() + static_cast<std::ptrdiff_t>(to));
+  kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(from), box);
+  box->parent(block->shared_from_this());
+  box->setRules(&owner, rules);
+}
+
+// The top of the lowest and the bottom of the highest text in the lines
+// of `el`, floats left out.
+void textSpan(const element& el, int& lowestTop, int& highestBottom) {
+  for (size_t i = 0; i < el.get_children_count(); ++i) {
+    const element::ptr k = el.get_child(static_cast<int>(i));
+    if (!k || k->is_white_space() || outOfFlow(*k)) continue;
+    if (dynamic_cast<litehtml::el_text*>(k.get())) {
+      const litehtml::position p = k->get_placement();
+      lowestTop = std::max(lowestTop, p.y);
+      highestBottom = std::min(highestBottom, p.bottom());
+    } else if (k->get_display() == litehtml::display_inline) {
+      textSpan(*k, lowestTop, highestBottom);
+    }
+  }
+}
+
+}  // namespace
+
+void collectPseudoRules(element& el, const litehtml::css& sheet, PseudoRules& rules) {
+  for (const litehtml::css_selector::ptr& sel : sheet.selectors()) {
+    const auto& attrs = sel->m_right.m_attrs;
+    const auto pseudo = std::find_if(attrs.begin(), attrs.end(), [](const litehtml::css_attribute_selector& a) {
+      return (a.condition == litehtml::select_pseudo_class || a.condition == litehtml::select_pseudo_element) &&
+             (a.val == "first-letter" || a.val == "first-line");
+    });
+    if (pseudo == attrs.end() || !sel->is_media_valid()) continue;
+    litehtml::css_selector rest(*sel);
+    rest.m_right.m_attrs.erase(rest.m_right.m_attrs.begin() + (pseudo - attrs.begin()));
+    if (!(el.select(rest, true) & (litehtml::select_match | litehtml::select_match_pseudo_class))) continue;
+    (pseudo->val == "first-letter" ? rules.letter : rules.line).push_back({sel->m_style, sel->m_baseurl});
+  }
+}
+
+void applyPseudoRules(element& el, const PseudoRules& rules) {
+  if ((rules.letter.empty() && rules.line.empty()) || !blockContainer(el)) return;
+  if (!rules.line.empty()) wrapLine(el, rules.line);
+  if (!rules.letter.empty()) wrapLetter(el, rules.letter);
+}
+
+bool undoLongFirstLine(element& el) {
+  element* block = lineBlock(el);
+  auto* tag = dynamic_cast<litehtml::html_tag*>(block);
+  if (!tag) return false;
+  litehtml::elements_vector& kids = tag->children();
+  size_t at = 0;
+  while (at < kids.size() && kids[at]->is_white_space()) ++at;
+  if (at >= kids.size() || !pseudoBox(kids[at], PseudoBox::Line)) return false;
+  const element::ptr box = kids[at];
+  int lowestTop = INT_MIN, highestBottom = INT_MAX;
+  textSpan(*box, lowestTop, highestBottom);
+  if (lowestTop < highestBottom) return false;
+  litehtml::elements_vector inner = static_cast<litehtml::html_tag&>(*box).children();
+  kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at));
+  kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at), inner.begin(), inner.end());
+  for (const element::ptr& k : inner) {
+    k->parent(block->shared_from_this());
+    k->parse_styles(true);
+  }
+  return true;
+}
+
+}  // namespace qv::browser

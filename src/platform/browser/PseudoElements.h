@@ -1,0 +1,40 @@
+// The first letter and the first line of a block, which the layout engine
+// does not know: a sheet's rules for "E:first-letter" and "E:first-line"
+// are gathered while the engine applies the sheet to E, and once E's
+// styles are read its first letter (with the punctuation around it), or
+// the inline content of its first line, is moved into a box of its own
+// that carries those rules, inside the element that holds the text, so
+// that it inherits from there as the pseudo-element does.
+//
+// The first line is the block's leading inline content: when it turns out
+// to take more than one line, the box is taken apart again after layout
+// and the block laid out without it, so that a long paragraph is never
+// styled past its first line.
+#pragma once
+
+#include <litehtml/litehtml.h>
+
+#include <string>
+#include <vector>
+
+namespace qv::browser {
+
+struct PseudoRules {
+  struct Rule {
+    std::string style, baseUrl;
+  };
+  std::vector<Rule> letter, line;
+};
+
+// Adds the rules of `sheet` for the first letter and line of `el`.
+void collectPseudoRules(litehtml::element& el, const litehtml::css& sheet, PseudoRules& rules);
+
+// Puts the first letter and line of `el` into boxes of their own; to be
+// called once the styles of `el` and of all it holds are read.
+void applyPseudoRules(litehtml::element& el, const PseudoRules& rules);
+
+// After `el` is laid out: true when its first-line box took more than one
+// line and was taken apart, so that `el` must be laid out again.
+bool undoLongFirstLine(litehtml::element& el);
+
+}  // namespace qv::browser
