@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/browser/GeneratedContent.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
@@ -118,7 +119,11 @@ class Node : public Base, public NodeLink {
   // out as row groups, a table's footers after its other parts.
   void parse_styles(bool isReparse = false) override {
     Base::parse_styles(isReparse);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) placeInsideMarker(*this);
     applyPseudoRules(*this, pseudo_);
+    // Before the engine mends tables, so that generated boxes shown as
+    // table parts have their contents in their cells.
+    if (!this->have_parent()) fillGeneratedContent(this->shared_from_this());
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       const litehtml::style_display d = this->m_display;
       if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)

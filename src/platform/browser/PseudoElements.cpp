@@ -1,10 +1,17 @@
 #include "platform/browser/PseudoElements.h"
 
+#include <litehtml/el_break.h>
+#include <litehtml/el_space.h>
 #include <litehtml/el_text.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <initializer_list>
 #include <utility>
+
+#include "platform/browser/GeneratedContent.h"
+#include "platform/browser/PresentationalHints.h"
 
 namespace qv::browser {
 
@@ -17,7 +24,7 @@ using litehtml::element;
 // the rules of each, outermost first, so that the innermost block's win.
 class PseudoBox final : public litehtml::html_tag {
  public:
-  enum Kind { Letter, Line };
+  enum Kind { Letter, Line, Marker };
   PseudoBox(const std::shared_ptr<litehtml::document>& doc, Kind kind) : html_tag(doc), kind(kind) {
     m_tag = "span";
   }
@@ -82,7 +89,7 @@ element* lineBlock(element& box) {
 std::shared_ptr<litehtml::el_text> firstText(element& box, bool& stop) {
   for (size_t i = 0; i < box.get_children_count() && !stop; ++i) {
     const element::ptr k = box.get_child(static_cast<int>(i));
-    if (!k || k->is_white_space()) continue;
+    if (!k || k->is_white_space() || pseudoBox(k, PseudoBox::Marker)) continue;
     if (auto text = std::dynamic_pointer_cast<litehtml::el_text>(k)) return text;
     const litehtml::style_display d = k->get_display();
     if (d == litehtml::display_none || outOfFlow(*k)) continue;
@@ -201,6 +208,28 @@ void wrapLine(element& owner, const std::vector<PseudoRules::Rule>& rules) {
   box->setRules(&owner, rules);
 }
 
+// The engine keeps a box's display and list style to itself.
+struct Peek : litehtml::html_tag {
+  static litehtml::style_display& display(litehtml::html_tag& box) { return box.*(&Peek::m_display); }
+  static litehtml::list_style_type& listStyle(litehtml::html_tag& box) { return box.*(&Peek::m_list_style_type); }
+};
+
+// The number of a list item: its value, or one more than the item
+// before it, the first counting from its list's start.
+long itemNumber(const element& item) {
+  const element::ptr list = item.parent();
+  long number = 0;
+  if (const char* start = list ? list->get_attr("start") : nullptr) number = std::atol(start) - 1;
+  for (size_t i = 0; list && i < list->get_children_count(); ++i) {
+    const element::ptr k = list->get_child(static_cast<int>(i));
+    if (!k || k->get_display() != litehtml::display_list_item) continue;
+    const char* value = k->get_attr("value");
+    number = value ? std::atol(value) : number + 1;
+    if (k.get() == &item) break;
+  }
+  return number;
+}
+
 // The top of the lowest and the bottom of the highest text in the lines
 // of `el`, floats left out.
 void textSpan(const element& el, int& lowestTop, int& highestBottom) {
@@ -260,6 +289,84 @@ bool undoLongFirstLine(element& el) {
     k->parse_styles(true);
   }
   return true;
+}
+
+}  // namespace qv::browser
+
+namespace qv::browser {
+
+void setGeneratedText(litehtml::html_tag& box, const std::string& text,
+                      const std::vector<litehtml::element::ptr>& pictures) {
+  const std::string ws = lowerAscii(box.get_style_property("white-space", true, "normal"));
+  const bool keepSpaces = ws == "pre" || ws == "pre-wrap";
+  const bool keepBreaks = keepSpaces || ws == "pre-line";
+  const bool wraps = ws != "pre" && ws != "nowrap";
+  box.clearRecursive();
+  auto doc = box.get_document();
+  auto add = [&](litehtml::element::ptr piece) {
+    box.appendChild(piece);
+    piece->parse_styles();
+  };
+  std::string run;
+  auto flush = [&] {
+    if (!run.empty()) add(std::make_shared<litehtml::el_text>(run.c_str(), doc));
+    run.clear();
+  };
+  size_t nextPicture = 0;
+  for (const char c : text) {
+    if (c == kPicture) {
+      flush();
+      if (nextPicture < pictures.size()) add(pictures[nextPicture++]);
+    } else if (c == '\n' && keepBreaks) {
+      flush();
+      auto lineEnd = std::make_shared<litehtml::el_break>(doc);
+      lineEnd->add_style("display: block", "");  // as the default sheet has it for br
+      add(lineEnd);
+    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+      run += c;
+    } else if (!wraps && (keepSpaces || (!run.empty() && run.back() != ' '))) {
+      run += ' ';
+    } else if (wraps || run.empty()) {
+      flush();
+      add(std::make_shared<litehtml::el_space>(" ", doc));
+    }
+  }
+  flush();
+}
+
+void keepOutOfTableGroups(litehtml::html_tag& box) {
+  litehtml::style_display& d = Peek::display(box);
+  if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
+    d = litehtml::display_table_row_group;
+}
+
+}  // namespace qv::browser
+
+namespace qv::browser {
+
+void placeInsideMarker(litehtml::html_tag& item) {
+  if (item.get_display() != litehtml::display_list_item) return;
+  const std::string position = lowerAscii(item.get_style_property("list-style-position", true, "outside"));
+  const std::string type = lowerAscii(item.get_style_property("list-style-type", true, "disc"));
+  if (position != "inside" || type == "none" || type == "disc" || type == "circle" || type == "square") return;
+  Peek::listStyle(item) = litehtml::list_style_type_none;
+  auto doc = item.get_document();
+  auto marker = std::make_shared<PseudoBox>(doc, PseudoBox::Marker);
+  litehtml::elements_vector& kids = item.children();
+  if (!kids.empty() && pseudoBox(kids.front(), PseudoBox::Marker)) {
+    kids.front()->clearRecursive();
+    marker = std::static_pointer_cast<PseudoBox>(kids.front());
+  } else {
+    kids.insert(kids.begin(), marker);
+    marker->parent(item.shared_from_this());
+  }
+  for (auto piece : std::initializer_list<element::ptr>{
+           std::make_shared<litehtml::el_text>((counterText(itemNumber(item), type) + ".").c_str(), doc),
+           std::make_shared<litehtml::el_space>(" ", doc)}) {
+    marker->appendChild(piece);
+    piece->parent(marker);
+  }
+  marker->parse_styles(false);
 }
 
 }  // namespace qv::browser

@@ -37,4 +37,23 @@ void applyPseudoRules(litehtml::element& el, const PseudoRules& rules);
 // line and was taken apart, so that `el` must be laid out again.
 bool undoLongFirstLine(litehtml::element& el);
 
+// Where generated content's text holds the next of its pictures.
+constexpr char kPicture = '\x01';
+
+// Gives a ::before or ::after box its text, split as the engine splits
+// text into words and blanks, with its white-space as CSS 2.1 reads it: a
+// line end ("\A") breaks the line where white-space keeps line ends, and
+// text that may not wrap is one piece, as the engine wraps inline text
+// wherever its block lets it.
+void setGeneratedText(litehtml::html_tag& box, const std::string& text,
+                      const std::vector<litehtml::element::ptr>& pictures);
+
+// A list item's marker placed inside, which the engine draws where an
+// outside one goes, is put at the start of its first line as text.
+void placeInsideMarker(litehtml::html_tag& item);
+
+// A ::before or ::after box shown as a table's header or footer group is
+// a row group, which the engine knows outside a table.
+void keepOutOfTableGroups(litehtml::html_tag& box);
+
 }  // namespace qv::browser
