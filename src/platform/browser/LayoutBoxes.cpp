@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/browser/CurrentColor.h"
 #include "platform/browser/GeneratedContent.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
@@ -119,7 +120,10 @@ class Node : public Base, public NodeLink {
   // out as row groups, a table's footers after its other parts.
   void parse_styles(bool isReparse = false) override {
     Base::parse_styles(isReparse);
-    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) placeInsideMarker(*this);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      placeInsideMarker(*this);
+      takeCurrentColor(*this);
+    }
     applyPseudoRules(*this, pseudo_);
     // Before the engine mends tables, so that generated boxes shown as
     // table parts have their contents in their cells.
