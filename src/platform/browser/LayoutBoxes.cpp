@@ -29,6 +29,7 @@
 #include "platform/browser/PresentationalHints.h"
 #include "platform/browser/PseudoElements.h"
 #include "platform/browser/SelectorMatch.h"
+#include "platform/browser/TableBaseline.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/Metrics.h"
 #include "platform/os/user/SysColors.h"
@@ -199,6 +200,11 @@ class Node : public Base, public NodeLink {
                              bool withPositioned) override {
     Clipped c(*this, x, y);
     Base::draw_stacking_context(hdc, x, y, clip, withPositioned);
+  }
+
+  int get_base_line() override {
+    if (auto baseline = inlineTableBaseline(*this)) return *baseline;
+    return Base::get_base_line();
   }
 
   using Base::select;
