@@ -145,8 +145,9 @@ class Node : public Base, public NodeLink {
   // corner whatever its width, height and offsets; they are given back to
   // it once its contents are laid out at its width.
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
+    if (!pseudo_.line.empty()) joinFirstLine(*this);
     int width = Base::render(x, y, maxWidth, secondPass);
-    if (!pseudo_.line.empty() && undoLongFirstLine(*this)) width = Base::render(x, y, maxWidth, secondPass);
+    if (!pseudo_.line.empty() && splitFirstLine(*this)) width = Base::render(x, y, maxWidth, secondPass);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
       if (!this->have_parent()) placeRoot();
     return width;

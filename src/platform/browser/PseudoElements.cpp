@@ -5,9 +5,9 @@
 #include <litehtml/el_text.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "platform/browser/GeneratedContent.h"
@@ -43,6 +43,9 @@ class PseudoBox final : public litehtml::html_tag {
   }
 
   const Kind kind;
+  // What followed the first line when the block was last laid out, moved
+  // out of the box to just after it.
+  litehtml::elements_vector after;
 
  private:
   std::vector<std::pair<const element*, std::vector<PseudoRules::Rule>>> owners_;
@@ -230,19 +233,33 @@ long itemNumber(const element& item) {
   return number;
 }
 
-// The top of the lowest and the bottom of the highest text in the lines
-// of `el`, floats left out.
-void textSpan(const element& el, int& lowestTop, int& highestBottom) {
-  for (size_t i = 0; i < el.get_children_count(); ++i) {
-    const element::ptr k = el.get_child(static_cast<int>(i));
-    if (!k || k->is_white_space() || outOfFlow(*k)) continue;
-    if (dynamic_cast<litehtml::el_text*>(k.get())) {
-      const litehtml::position p = k->get_placement();
-      lowestTop = std::max(lowestTop, p.y);
-      highestBottom = std::min(highestBottom, p.bottom());
-    } else if (k->get_display() == litehtml::display_inline) {
-      textSpan(*k, lowestTop, highestBottom);
-    }
+// The top of the first text in the lines of `el` (floats left out), and
+// its bottom; nullopt when it holds no text.
+std::optional<litehtml::position> firstTextPlace(const element& el) {
+  if (el.is_white_space() || outOfFlow(el)) return std::nullopt;
+  if (dynamic_cast<const litehtml::el_text*>(&el)) return const_cast<element&>(el).get_placement();
+  if (el.get_display() != litehtml::display_inline) return std::nullopt;
+  for (size_t i = 0; i < el.get_children_count(); ++i)
+    if (const element::ptr k = el.get_child(static_cast<int>(i)))
+      if (auto place = firstTextPlace(*k)) return place;
+  return std::nullopt;
+}
+
+// The first-line box of `el` once laid out, and where it is among its
+// block's children.
+PseudoBox* lineBox(element& el, litehtml::html_tag*& block, size_t& at) {
+  block = dynamic_cast<litehtml::html_tag*>(lineBlock(el));
+  if (!block) return nullptr;
+  const litehtml::elements_vector& kids = block->children();
+  for (at = 0; at < kids.size() && kids[at]->is_white_space(); ++at) {
+  }
+  return at < kids.size() ? pseudoBox(kids[at], PseudoBox::Line) : nullptr;
+}
+
+void restyle(const litehtml::elements_vector& moved, const element::ptr& parent) {
+  for (const element::ptr& k : moved) {
+    k->parent(parent);
+    k->parse_styles(true);
   }
 }
 
@@ -269,25 +286,40 @@ void applyPseudoRules(element& el, const PseudoRules& rules) {
   if (!rules.letter.empty()) wrapLetter(el, rules.letter);
 }
 
-bool undoLongFirstLine(element& el) {
-  element* block = lineBlock(el);
-  auto* tag = dynamic_cast<litehtml::html_tag*>(block);
-  if (!tag) return false;
-  litehtml::elements_vector& kids = tag->children();
+void joinFirstLine(element& el) {
+  litehtml::html_tag* block = nullptr;
   size_t at = 0;
-  while (at < kids.size() && kids[at]->is_white_space()) ++at;
-  if (at >= kids.size() || !pseudoBox(kids[at], PseudoBox::Line)) return false;
-  const element::ptr box = kids[at];
-  int lowestTop = INT_MIN, highestBottom = INT_MAX;
-  textSpan(*box, lowestTop, highestBottom);
-  if (lowestTop < highestBottom) return false;
-  litehtml::elements_vector inner = static_cast<litehtml::html_tag&>(*box).children();
-  kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at));
-  kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at), inner.begin(), inner.end());
-  for (const element::ptr& k : inner) {
-    k->parent(block->shared_from_this());
-    k->parse_styles(true);
+  PseudoBox* box = lineBox(el, block, at);
+  if (!box || box->after.empty()) return;
+  litehtml::elements_vector& kids = block->children();
+  const size_t n = std::min(box->after.size(), kids.size() - at - 1);
+  kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+             kids.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
+  for (const element::ptr& k : box->after) box->children().push_back(k);
+  restyle(box->after, kids[at]);
+  box->after.clear();
+}
+
+bool splitFirstLine(element& el) {
+  litehtml::html_tag* block = nullptr;
+  size_t at = 0;
+  PseudoBox* box = lineBox(el, block, at);
+  if (!box) return false;
+  litehtml::elements_vector& inner = box->children();
+  std::optional<litehtml::position> first;
+  size_t split = inner.size();
+  for (size_t i = 0; i < inner.size() && split == inner.size(); ++i) {
+    const auto place = firstTextPlace(*inner[i]);
+    if (!place) continue;
+    if (!first) first = place;
+    else if (place->y >= first->bottom()) split = i;
   }
+  if (split == inner.size()) return false;
+  box->after.assign(inner.begin() + static_cast<std::ptrdiff_t>(split), inner.end());
+  inner.erase(inner.begin() + static_cast<std::ptrdiff_t>(split), inner.end());
+  litehtml::elements_vector& kids = block->children();
+  kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at) + 1, box->after.begin(), box->after.end());
+  restyle(box->after, block->shared_from_this());
   return true;
 }
 

@@ -6,10 +6,10 @@
 // that carries those rules, inside the element that holds the text, so
 // that it inherits from there as the pseudo-element does.
 //
-// The first line is the block's leading inline content: when it turns out
-// to take more than one line, the box is taken apart again after layout
-// and the block laid out without it, so that a long paragraph is never
-// styled past its first line.
+// The first line's box holds the block's leading inline content while the
+// block is laid out; what of it comes to lie past the first line is then
+// moved out of it and the block laid out again. An inline element that
+// the line end cuts stays whole in the box.
 #pragma once
 
 #include <litehtml/litehtml.h>
@@ -33,9 +33,12 @@ void collectPseudoRules(litehtml::element& el, const litehtml::css& sheet, Pseud
 // called once the styles of `el` and of all it holds are read.
 void applyPseudoRules(litehtml::element& el, const PseudoRules& rules);
 
-// After `el` is laid out: true when its first-line box took more than one
-// line and was taken apart, so that `el` must be laid out again.
-bool undoLongFirstLine(litehtml::element& el);
+// Before `el` is laid out: its first-line box takes back what followed
+// the first line when it was last laid out.
+void joinFirstLine(litehtml::element& el);
+// After: what of its first-line box went past the first line is moved out
+// of it, and true returned, for `el` to be laid out again.
+bool splitFirstLine(litehtml::element& el);
 
 // Where generated content's text holds the next of its pictures.
 constexpr char kPicture = '\x01';
