@@ -44,8 +44,9 @@ class PseudoBox final : public litehtml::html_tag {
 
   const Kind kind;
   // What followed the first line when the block was last laid out, moved
-  // out of the box to just after it.
+  // out of the box to just after it, behind a line end.
   litehtml::elements_vector after;
+  bool endsLine = false;  // the line end put after it
 
  private:
   std::vector<std::pair<const element*, std::vector<PseudoRules::Rule>>> owners_;
@@ -233,15 +234,16 @@ long itemNumber(const element& item) {
   return number;
 }
 
-// The top of the first text in the lines of `el` (floats left out), and
-// its bottom; nullopt when it holds no text.
-std::optional<litehtml::position> firstTextPlace(const element& el) {
+// The place of the first (or last) text in the lines of `el`, floats
+// left out; nullopt when it holds no text.
+std::optional<litehtml::position> textPlace(const element& el, bool last = false) {
   if (el.is_white_space() || outOfFlow(el)) return std::nullopt;
   if (dynamic_cast<const litehtml::el_text*>(&el)) return const_cast<element&>(el).get_placement();
   if (el.get_display() != litehtml::display_inline) return std::nullopt;
-  for (size_t i = 0; i < el.get_children_count(); ++i)
-    if (const element::ptr k = el.get_child(static_cast<int>(i)))
-      if (auto place = firstTextPlace(*k)) return place;
+  const size_t n = el.get_children_count();
+  for (size_t i = 0; i < n; ++i)
+    if (const element::ptr k = el.get_child(static_cast<int>(last ? n - 1 - i : i)))
+      if (auto place = textPlace(*k, last)) return place;
   return std::nullopt;
 }
 
@@ -254,6 +256,13 @@ PseudoBox* lineBox(element& el, litehtml::html_tag*& block, size_t& at) {
   for (at = 0; at < kids.size() && kids[at]->is_white_space(); ++at) {
   }
   return at < kids.size() ? pseudoBox(kids[at], PseudoBox::Line) : nullptr;
+}
+
+// A forced line end, made as the default sheet makes a br.
+element::ptr lineEnd(const std::shared_ptr<litehtml::document>& doc) {
+  auto br = std::make_shared<litehtml::el_break>(doc);
+  br->add_style("display: block", "");
+  return br;
 }
 
 void restyle(const litehtml::elements_vector& moved, const element::ptr& parent) {
@@ -292,7 +301,7 @@ void joinFirstLine(element& el) {
   PseudoBox* box = lineBox(el, block, at);
   if (!box || box->after.empty()) return;
   litehtml::elements_vector& kids = block->children();
-  const size_t n = std::min(box->after.size(), kids.size() - at - 1);
+  const size_t n = std::min(box->after.size() + (box->endsLine ? 1 : 0), kids.size() - at - 1);
   kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at) + 1,
              kids.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
   for (const element::ptr& k : box->after) box->children().push_back(k);
@@ -309,7 +318,7 @@ bool splitFirstLine(element& el) {
   std::optional<litehtml::position> first;
   size_t split = inner.size();
   for (size_t i = 0; i < inner.size() && split == inner.size(); ++i) {
-    const auto place = firstTextPlace(*inner[i]);
+    const auto place = textPlace(*inner[i]);
     if (!place) continue;
     if (!first) first = place;
     else if (place->y >= first->bottom()) split = i;
@@ -317,9 +326,18 @@ bool splitFirstLine(element& el) {
   if (split == inner.size()) return false;
   box->after.assign(inner.begin() + static_cast<std::ptrdiff_t>(split), inner.end());
   inner.erase(inner.begin() + static_cast<std::ptrdiff_t>(split), inner.end());
+  // The first line ends where the words laid out in its style ran out,
+  // whatever room they leave once they are gone; unless an inline element
+  // that the line end cuts is left in the box.
+  std::optional<litehtml::position> end;
+  for (size_t i = inner.size(); i > 0 && !end; --i) end = textPlace(*inner[i - 1], true);
+  litehtml::elements_vector moved;
+  box->endsLine = !end || end->y < first->bottom();
+  if (box->endsLine) moved.push_back(lineEnd(el.get_document()));
+  moved.insert(moved.end(), box->after.begin(), box->after.end());
   litehtml::elements_vector& kids = block->children();
-  kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at) + 1, box->after.begin(), box->after.end());
-  restyle(box->after, block->shared_from_this());
+  kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at) + 1, moved.begin(), moved.end());
+  restyle(moved, block->shared_from_this());
   return true;
 }
 
@@ -351,9 +369,7 @@ void setGeneratedText(litehtml::html_tag& box, const std::string& text,
       if (nextPicture < pictures.size()) add(pictures[nextPicture++]);
     } else if (c == '\n' && keepBreaks) {
       flush();
-      auto lineEnd = std::make_shared<litehtml::el_break>(doc);
-      lineEnd->add_style("display: block", "");  // as the default sheet has it for br
-      add(lineEnd);
+      add(lineEnd(doc));
     } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
       run += c;
     } else if (!wraps && (keepSpaces || (!run.empty() && run.back() != ' '))) {
