@@ -341,10 +341,6 @@ bool splitFirstLine(element& el) {
   return true;
 }
 
-}  // namespace qv::browser
-
-namespace qv::browser {
-
 void setGeneratedText(litehtml::html_tag& box, const std::string& text,
                       const std::vector<litehtml::element::ptr>& pictures) {
   const std::string ws = lowerAscii(box.get_style_property("white-space", true, "normal"));
@@ -387,10 +383,6 @@ void keepOutOfTableGroups(litehtml::html_tag& box) {
   if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
     d = litehtml::display_table_row_group;
 }
-
-}  // namespace qv::browser
-
-namespace qv::browser {
 
 void placeInsideMarker(litehtml::html_tag& item) {
   if (item.get_display() != litehtml::display_list_item) return;
