@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/browser/PresentationalHints.h"
+#include "platform/browser/PseudoElements.h"
 #include "platform/os/kernel/CodePage.h"
 
 namespace qv::browser {
@@ -237,8 +238,14 @@ class Walker {
     const bool ours = content.find('\'') != std::string::npos || content.find('\\') != std::string::npos ||
                       lowerAscii(content).find("counter") != std::string::npos ||
                       lowerAscii(content).find("quote") != std::string::npos;
-    if (!ours || content.find("url(") != std::string::npos) return;
+    keepOutOfTableGroups(box);
+    if (!ours) return;
     const litehtml::element::ptr owner = box.parent();
+    // The engine's pictures for url() keep their places among the text.
+    std::vector<litehtml::element::ptr> pictures;
+    for (size_t i = 0; i < box.get_children_count(); ++i)
+      if (auto k = box.get_child(static_cast<int>(i)); k && !dynamic_cast<litehtml::el_text*>(k.get()))
+        pictures.push_back(k);
     std::string text;
     for (const Token& t : tokens(content)) {
       if (t.kind == Token::String) {
@@ -247,6 +254,8 @@ class Walker {
         if (t.text == "open-quote" || t.text == "close-quote") text += quote(box, t.text == "open-quote");
         if (t.text == "no-open-quote") ++depth_;
         if (t.text == "no-close-quote" && depth_ > 0) --depth_;
+      } else if (t.text == "url") {
+        text += kPicture;
       } else if (t.text == "attr") {
         if (owner)
           if (const char* a = owner->get_attr(unquote(splitArgs(t.args)[0]).c_str(), nullptr)) text += a;
@@ -265,23 +274,7 @@ class Walker {
         }
       }
     }
-    box.clearRecursive();
-    auto doc = box.get_document();
-    // Words and blanks as the engine splits text, so that lines can break.
-    std::string word;
-    auto add = [&](litehtml::element::ptr piece) {
-      box.appendChild(piece);
-      piece->parse_styles();
-    };
-    for (char c : text) {
-      if (c == ' ' || c == '\t') {
-        if (!word.empty()) add(std::make_shared<litehtml::el_text>(word.c_str(), doc)), word.clear();
-        add(std::make_shared<litehtml::el_space>(std::string(1, c).c_str(), doc));
-      } else {
-        word += c;
-      }
-    }
-    if (!word.empty()) add(std::make_shared<litehtml::el_text>(word.c_str(), doc));
+    setGeneratedText(box, text, pictures);
   }
 
   std::map<std::string, std::vector<Instance>> counters_;

@@ -23,10 +23,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/browser/CurrentColor.h"
+#include "platform/browser/GeneratedContent.h"
 #include "platform/browser/LayoutTableParts.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
+#include "platform/browser/PseudoElements.h"
+#include "platform/browser/SelectorMatch.h"
+#include "platform/browser/TableBaseline.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/Metrics.h"
 #include "platform/os/user/SysColors.h"
@@ -133,6 +138,14 @@ class Node : public Base, public NodeLink {
   void parse_styles(bool isReparse = false) override {
     Base::parse_styles(isReparse);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      placeInsideMarker(*this);
+      takeCurrentColor(*this);
+    }
+    applyPseudoRules(*this, pseudo_);
+    // Before the engine mends tables, so that generated boxes shown as
+    // table parts have their contents in their cells.
+    if (!this->have_parent()) fillGeneratedContent(this->shared_from_this());
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       const litehtml::style_display d = this->m_display;
       if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
         this->m_display = litehtml::display_table_row_group;
@@ -150,7 +163,9 @@ class Node : public Base, public NodeLink {
   // corner whatever its width, height and offsets; they are given back to
   // it once its contents are laid out at its width.
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
-    const int width = Base::render(x, y, maxWidth, secondPass);
+    if (!pseudo_.line.empty()) joinFirstLine(*this);
+    int width = Base::render(x, y, maxWidth, secondPass);
+    if (!pseudo_.line.empty() && splitFirstLine(*this)) width = Base::render(x, y, maxWidth, secondPass);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
       if (!this->have_parent()) placeRoot();
     return width;
@@ -200,8 +215,22 @@ class Node : public Base, public NodeLink {
     Base::draw_stacking_context(hdc, x, y, clip, withPositioned);
   }
 
+  int get_base_line() override {
+    if (auto baseline = inlineTableBaseline(*this)) return *baseline;
+    return Base::get_base_line();
+  }
+
+  using Base::select;
+  int select(const litehtml::css_element_selector& selector, bool applyPseudo = true) override {
+    return selectElement(*this, selector, [this, applyPseudo](const litehtml::css_element_selector& rest) {
+      return Base::select(rest, applyPseudo);
+    });
+  }
+
   void apply_stylesheet(const litehtml::css& sheet) override {
+    if (&sheet == &PageLayout::defaultSheet()) pseudo_ = {};
     Base::apply_stylesheet(sheet);
+    collectPseudoRules(*this, sheet, pseudo_);
     // Hints go on top of the default sheet and under everything after it.
     if (&sheet != &PageLayout::defaultSheet() || !source) return;
     PageLayout* layout = layoutOf(*this);
@@ -260,6 +289,7 @@ class Node : public Base, public NodeLink {
 
   bool rootPlaced_ = false;  // the root's own size or place given back
   std::unique_ptr<TableParts> parts_;  // a table's columns, rows and groups
+  PseudoRules pseudo_;       // the rules for its first letter and line
 
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "platform/browser/DefaultStyleSheet.h"
-#include "platform/browser/GeneratedContent.h"
 #include "platform/browser/LayoutBoxes.h"
 #include "platform/browser/PresentationalHints.h"
 #include "platform/browser/StyleSheetText.h"
@@ -244,7 +243,6 @@ PageLayout::PageLayout(PageResources& resources, const Document& doc, const Page
   baseUrl_ = baseUrlOf(doc);
   const std::string source = pageSource(doc, slice, options.source, nodes_);
   engine_ = litehtml::document::createFromUTF8(source.c_str(), this, &engineContext());
-  if (engine_) fillGeneratedContent(engine_->root());
 }
 
 PageLayout::~PageLayout() {
