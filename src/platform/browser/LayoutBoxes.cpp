@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/browser/LayoutTables.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
@@ -132,9 +133,17 @@ class Node : public Base, public NodeLink {
   // corner whatever its width, height and offsets; they are given back to
   // it once its contents are laid out at its width.
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
-    const int width = Base::render(x, y, maxWidth, secondPass);
-    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+    int width = Base::render(x, y, maxWidth, secondPass);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       if (!this->have_parent()) placeRoot();
+      if (this->m_grid && !this->m_css_width.is_predefined() &&
+          std::string(this->get_style_property("table-layout", false, "auto")) == "fixed")
+        if (auto doc = this->get_document()) {
+          const int was = this->m_pos.width;
+          layoutFixedTable(*this, *this->m_grid, doc->cvt_units(this->m_css_width, this->get_font_size(), maxWidth));
+          width += this->m_pos.width - was;
+        }
+    }
     return width;
   }
 
@@ -155,12 +164,14 @@ class Node : public Base, public NodeLink {
     const litehtml::style_display d = this->get_display();
     auto doc = this->get_document();
     const bool clipped = doc && (d == litehtml::display_table || d == litehtml::display_inline_table) &&
-                         this->get_overflow() > litehtml::overflow_visible;
+                         this->get_overflow() == litehtml::overflow_hidden;
     if (clipped) {
       litehtml::position box = this->m_pos;
       box.x += x;
       box.y += y;
       box += this->m_padding;
+      if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+        if (this->m_grid) box = tableBoxOf(*this->m_grid, box);
       doc->container()->set_clip(box, litehtml::border_radiuses(), true, true);
     }
     Base::draw_children(hdc, x, y, clip, flag, zindex);

@@ -1,0 +1,183 @@
+#include "platform/browser/LayoutTables.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qv::browser {
+
+namespace {
+
+// The caption's margin box, in the table's content coordinates.
+litehtml::position marginBox(litehtml::element& caption) {
+  litehtml::position box = caption.get_position();
+  box += caption.get_paddings();
+  box += caption.get_borders();
+  box += caption.get_margins();
+  return box;
+}
+
+bool below(const litehtml::element& caption) {
+  const char* side = caption.get_style_property("caption-side", true, "top");
+  return side && std::string(side) == "bottom";
+}
+
+}  // namespace
+
+litehtml::position tableBoxOf(const litehtml::table_grid& grid, litehtml::position at) {
+  litehtml::position box = at;
+  // Captions are laid out above or below the rows, inside the engine's
+  // box of the table; the table box proper is what lies between them.
+  int top = box.y, bottom = box.bottom();
+  for (const litehtml::element::ptr& caption : const_cast<litehtml::table_grid&>(grid).captions()) {
+    if (!caption) continue;
+    litehtml::position m = marginBox(*caption);
+    m.y += at.y;
+    if (below(*caption))
+      bottom = std::min(bottom, m.y);
+    else
+      top = std::max(top, m.bottom());
+  }
+  box.y = top;
+  box.height = std::max(0, bottom - top);
+  return box;
+}
+
+
+void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int width) {
+  const int cols = grid.cols_count();
+  if (cols <= 0 || grid.rows_count() <= 0) return;
+  litehtml::position& box = table.get_position();
+  auto doc = table.get_document();
+  if (!doc) return;
+  const bool collapse =
+      std::string(table.get_style_property("border-collapse", true, "separate")) == "collapse";
+
+  // The spacing the engine left before, between and after the columns.
+  std::vector<int> gap(static_cast<size_t>(cols) + 1, 0);
+  gap[0] = grid.column(0).left;
+  for (int c = 1; c < cols; ++c) gap[static_cast<size_t>(c)] = grid.column(c).left - grid.column(c - 1).right;
+  const int tail = std::max(0, box.width - grid.column(cols - 1).right);
+  gap[static_cast<size_t>(cols)] = tail;
+  int spacing = 0;
+  for (int g : gap) spacing += std::max(0, g);
+
+  // The table keeps the width it asks for, whatever its cells hold; the
+  // engine's own width stands where it came out narrower (a border box).
+  const int tableWidth = std::min(box.width, std::max(0, width));
+
+  // Columns from the cells of the first row that give a width, a cell
+  // across several columns shared out among them; a collapsed border
+  // counts by its half on the column's side.
+  std::vector<int> fixed(static_cast<size_t>(cols), -1);
+  for (int c = 0; c < cols;) {
+    litehtml::table_cell* cell = grid.cell(c, 0);
+    const int span = cell && cell->el ? std::clamp(cell->colspan, 1, cols - c) : 1;
+    if (cell && cell->el) {
+      litehtml::css_length w = cell->el->get_css_width();
+      if (!w.is_predefined()) {
+        const litehtml::margins pad = cell->el->get_paddings(), bord = cell->el->get_borders();
+        const int edges = pad.left + pad.right + (collapse ? (bord.left + bord.right) / 2 : bord.left + bord.right);
+        const int total = std::max(0, doc->cvt_units(w, cell->el->get_font_size(), tableWidth)) + edges;
+        for (int k = 0; k < span; ++k)
+          fixed[static_cast<size_t>(c + k)] = total / span + (k < total % span ? 1 : 0);
+      }
+    }
+    c += span;
+  }
+  int taken = 0, open = 0;
+  for (int w : fixed) {
+    if (w < 0)
+      ++open;
+    else
+      taken += w;
+  }
+  // The other columns share what is left equally; with none left, the
+  // extra goes to every column.
+  const int room = std::max(0, tableWidth - spacing - taken);
+  std::vector<int> widths(static_cast<size_t>(cols));
+  const int sharers = open > 0 ? open : cols;
+  for (int c = 0, k = 0; c < cols; ++c) {
+    const bool shares = open > 0 ? fixed[static_cast<size_t>(c)] < 0 : true;
+    int w = std::max(0, fixed[static_cast<size_t>(c)]);
+    if (shares) {
+      w += room / sharers + (k < room % sharers ? 1 : 0);
+      ++k;
+    }
+    widths[static_cast<size_t>(c)] = w;
+  }
+
+  int x = 0;
+  for (int c = 0; c < cols; ++c) {
+    litehtml::table_column& col = grid.column(c);
+    x += std::max(0, gap[static_cast<size_t>(c)]);
+    col.left = x;
+    col.width = widths[static_cast<size_t>(c)];
+    col.right = x + col.width;
+    x = col.right;
+  }
+  box.width = x + tail;
+
+  // Each cell across its columns, its content laid out again at its new
+  // width; a row grows by what its cells then need beyond it.
+  const int rows = grid.rows_count();
+  auto starts = [&](int c, int r) {
+    litehtml::table_cell* cell = grid.cell(c, r);
+    if (!cell || !cell->el) return false;
+    if (c > 0 && grid.cell(c - 1, r) && grid.cell(c - 1, r)->el == cell->el) return false;
+    return !(r > 0 && grid.cell(c, r - 1) && grid.cell(c, r - 1)->el == cell->el);
+  };
+  std::vector<int> grow(static_cast<size_t>(rows), 0);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      if (!starts(c, r)) continue;
+      litehtml::table_cell* cell = grid.cell(c, r);
+      const int last = std::clamp(c + cell->colspan - 1, c, cols - 1);
+      litehtml::element& el = *cell->el;
+      const litehtml::margins pad = el.get_paddings(), bord = el.get_borders();
+      const int left = grid.column(c).left - (collapse ? bord.left / 2 : 0);
+      const int right = grid.column(last).right + (collapse ? bord.right - bord.right / 2 : 0);
+      const int content = std::max(0, right - left - pad.left - pad.right - bord.left - bord.right);
+      litehtml::position& at = el.get_position();
+      const litehtml::position was = at;
+      if (content != was.width) {
+        el.render(0, 0, content + pad.left + pad.right + bord.left + bord.right);
+        if (cell->rowspan <= 1) grow[static_cast<size_t>(r)] = std::max(grow[static_cast<size_t>(r)], at.height - was.height);
+        at.y = was.y;
+        at.height = was.height;
+        el.apply_vertical_align();
+      }
+      at.x = left + bord.left + pad.left;
+      at.width = content;
+    }
+  }
+  int shift = 0;
+  for (int r = 0; r < rows; ++r) {
+    const int more = grow[static_cast<size_t>(r)];
+    if (shift == 0 && more == 0) continue;
+    litehtml::table_row& row = grid.row(r);
+    row.top += shift;
+    row.height += more;
+    row.bottom += shift + more;
+    if (row.el_row) {
+      litehtml::position& at = row.el_row->get_position();
+      at.y += shift;
+      at.height += more;
+    }
+    for (int c = 0; c < cols; ++c) {
+      if (!starts(c, r)) continue;
+      litehtml::element& el = *grid.cell(c, r)->el;
+      litehtml::position& at = el.get_position();
+      at.y += shift;
+      int extra = 0;
+      for (int k = r; k < std::min(rows, r + std::max(1, grid.cell(c, r)->rowspan)); ++k) extra += grow[static_cast<size_t>(k)];
+      if (extra == 0) continue;
+      at.height += extra;
+      el.apply_vertical_align();
+    }
+    shift += more;
+  }
+  box.height += shift;
+}
+
+}  // namespace qv::browser
