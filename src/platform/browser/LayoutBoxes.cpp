@@ -143,8 +143,20 @@ class Node : public Base, public NodeLink {
           layoutFixedTable(*this, *this->m_grid, doc->cvt_units(this->m_css_width, this->get_font_size(), maxWidth));
           width += this->m_pos.width - was;
         }
+      if (this->m_grid) alignCellBaselines(*this->m_grid, this->m_pos);
     }
     return width;
+  }
+
+  // The engine sits an inline table on the line by its bottom; its
+  // baseline is that of its first row. Counted, as the engine counts it,
+  // up from the bottom of the margin box.
+  int get_base_line() override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+      if (this->m_grid && this->get_display() == litehtml::display_inline_table)
+        if (const std::optional<int> line = tableBaseline(*this->m_grid))
+          return this->m_pos.height + this->m_padding.bottom + this->m_borders.bottom + this->m_margins.bottom - *line;
+    return Base::get_base_line();
   }
 
   // ... and stretches it again when it takes the page's size.

@@ -44,6 +44,50 @@ litehtml::position tableBoxOf(const litehtml::table_grid& grid, litehtml::positi
 }
 
 
+// Whether the cell at column c of row r starts there, and is not the
+// continuation of one spanning columns or rows.
+bool startsAt(litehtml::table_grid& grid, int c, int r) {
+  litehtml::table_cell* cell = grid.cell(c, r);
+  if (!cell || !cell->el) return false;
+  if (c > 0 && grid.cell(c - 1, r) && grid.cell(c - 1, r)->el == cell->el) return false;
+  return !(r > 0 && grid.cell(c, r - 1) && grid.cell(c, r - 1)->el == cell->el);
+}
+
+// Rows grown each by its own amount, the rows below moved down, the cells
+// stretched over their rows and aligned in them again, and the table's
+// content box `table` grown by all.
+void growRows(litehtml::table_grid& grid, const std::vector<int>& grow, litehtml::position& table) {
+  const int rows = grid.rows_count(), cols = grid.cols_count();
+  int shift = 0;
+  for (int r = 0; r < rows; ++r) {
+    const int more = std::max(0, grow[static_cast<size_t>(r)]);
+    if (shift == 0 && more == 0) continue;
+    litehtml::table_row& row = grid.row(r);
+    row.top += shift;
+    row.height += more;
+    row.bottom += shift + more;
+    if (row.el_row) {
+      litehtml::position& at = row.el_row->get_position();
+      at.y += shift;
+      at.height += more;
+    }
+    for (int c = 0; c < cols; ++c) {
+      if (!startsAt(grid, c, r)) continue;
+      litehtml::table_cell* cell = grid.cell(c, r);
+      litehtml::position& at = cell->el->get_position();
+      at.y += shift;
+      int extra = 0;
+      for (int k = r; k < std::min(rows, r + std::max(1, cell->rowspan)); ++k)
+        extra += std::max(0, grow[static_cast<size_t>(k)]);
+      if (extra == 0) continue;
+      at.height += extra;
+      cell->el->apply_vertical_align();
+    }
+    shift += more;
+  }
+  table.height += shift;
+}
+
 void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int width) {
   const int cols = grid.cols_count();
   if (cols <= 0 || grid.rows_count() <= 0) return;
@@ -121,16 +165,10 @@ void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int 
   // Each cell across its columns, its content laid out again at its new
   // width; a row grows by what its cells then need beyond it.
   const int rows = grid.rows_count();
-  auto starts = [&](int c, int r) {
-    litehtml::table_cell* cell = grid.cell(c, r);
-    if (!cell || !cell->el) return false;
-    if (c > 0 && grid.cell(c - 1, r) && grid.cell(c - 1, r)->el == cell->el) return false;
-    return !(r > 0 && grid.cell(c, r - 1) && grid.cell(c, r - 1)->el == cell->el);
-  };
   std::vector<int> grow(static_cast<size_t>(rows), 0);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      if (!starts(c, r)) continue;
+      if (!startsAt(grid, c, r)) continue;
       litehtml::table_cell* cell = grid.cell(c, r);
       const int last = std::clamp(c + cell->colspan - 1, c, cols - 1);
       litehtml::element& el = *cell->el;
@@ -151,33 +189,80 @@ void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int 
       at.width = content;
     }
   }
-  int shift = 0;
-  for (int r = 0; r < rows; ++r) {
-    const int more = grow[static_cast<size_t>(r)];
-    if (shift == 0 && more == 0) continue;
-    litehtml::table_row& row = grid.row(r);
-    row.top += shift;
-    row.height += more;
-    row.bottom += shift + more;
-    if (row.el_row) {
-      litehtml::position& at = row.el_row->get_position();
-      at.y += shift;
-      at.height += more;
+  growRows(grid, grow, box);
+}
+
+std::optional<int> firstBaseline(litehtml::element& box) {
+  for (size_t i = 0; i < box.get_children_count(); ++i) {
+    litehtml::element::ptr kid = box.get_child(static_cast<int>(i));
+    if (!kid || !kid->is_visible() || kid->is_positioned() || kid->get_float() != litehtml::float_none) continue;
+    const litehtml::position& at = kid->get_position();
+    const litehtml::style_display d = kid->get_display();
+    if (d == litehtml::display_inline_text) {
+      if (kid->is_white_space()) continue;
+      return at.y + at.height - kid->get_base_line();
     }
-    for (int c = 0; c < cols; ++c) {
-      if (!starts(c, r)) continue;
-      litehtml::element& el = *grid.cell(c, r)->el;
-      litehtml::position& at = el.get_position();
-      at.y += shift;
-      int extra = 0;
-      for (int k = r; k < std::min(rows, r + std::max(1, grid.cell(c, r)->rowspan)); ++k) extra += grow[static_cast<size_t>(k)];
-      if (extra == 0) continue;
-      at.height += extra;
-      el.apply_vertical_align();
-    }
-    shift += more;
+    if (kid->is_replaced() || d == litehtml::display_inline_block)
+      return at.y + at.height + kid->get_paddings().bottom + kid->get_borders().bottom + kid->get_margins().bottom;
+    if (std::optional<int> inner = firstBaseline(*kid)) return at.y + *inner;
   }
-  box.height += shift;
+  return std::nullopt;
+}
+
+std::optional<int> tableBaseline(litehtml::table_grid& grid) {
+  if (grid.rows_count() <= 0) return std::nullopt;
+  std::optional<int> first;
+  for (int c = 0; c < grid.cols_count(); ++c) {
+    if (!startsAt(grid, c, 0)) continue;
+    litehtml::element& cell = *grid.cell(c, 0)->el;
+    const litehtml::position& at = cell.get_position();
+    const std::optional<int> line = firstBaseline(cell);
+    // A row without text has its baseline at the bottom of its first
+    // cell's content box.
+    const int y = at.y + (line ? *line : at.height);
+    if (line && cell.get_vertical_align() == litehtml::va_baseline) return y;
+    if (!first) first = y;
+  }
+  return first;
+}
+
+void alignCellBaselines(litehtml::table_grid& grid, litehtml::position& table) {
+  const int rows = grid.rows_count(), cols = grid.cols_count();
+  std::vector<int> grow(static_cast<size_t>(std::max(rows, 0)), 0);
+  bool any = false;
+  for (int r = 0; r < rows; ++r) {
+    // Where each baseline-aligned cell's first line sits now, and how low
+    // its contents reach.
+    struct Line {
+      litehtml::element* cell;
+      int y, bottom;
+    };
+    std::vector<Line> lines;
+    int lowest = 0;
+    for (int c = 0; c < cols; ++c) {
+      if (!startsAt(grid, c, r)) continue;
+      litehtml::element& cell = *grid.cell(c, r)->el;
+      if (cell.get_vertical_align() != litehtml::va_baseline || grid.cell(c, r)->rowspan > 1) continue;
+      const std::optional<int> line = firstBaseline(cell);
+      if (!line) continue;
+      int bottom = 0;
+      for (size_t i = 0; i < cell.get_children_count(); ++i)
+        if (litehtml::element::ptr kid = cell.get_child(static_cast<int>(i)))
+          if (kid->is_visible() && !kid->is_positioned()) bottom = std::max(bottom, kid->bottom());
+      const int y = cell.get_position().y + *line;
+      lines.push_back({&cell, y, bottom});
+      lowest = std::max(lowest, y);
+    }
+    for (const Line& l : lines) {
+      const int down = lowest - l.y;
+      if (down <= 0) continue;
+      any = true;
+      for (size_t i = 0; i < l.cell->get_children_count(); ++i)
+        if (litehtml::element::ptr kid = l.cell->get_child(static_cast<int>(i))) kid->get_position().y += down;
+      grow[static_cast<size_t>(r)] = std::max(grow[static_cast<size_t>(r)], l.bottom + down - l.cell->get_position().height);
+    }
+  }
+  if (any) growRows(grid, grow, table);
 }
 
 }  // namespace qv::browser
