@@ -136,14 +136,8 @@ class Node : public Base, public NodeLink {
     int width = Base::render(x, y, maxWidth, secondPass);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       if (!this->have_parent()) placeRoot();
-      if (this->m_grid && !this->m_css_width.is_predefined() &&
-          std::string(this->get_style_property("table-layout", false, "auto")) == "fixed")
-        if (auto doc = this->get_document()) {
-          const int was = this->m_pos.width;
-          layoutFixedTable(*this, *this->m_grid, doc->cvt_units(this->m_css_width, this->get_font_size(), maxWidth));
-          width += this->m_pos.width - was;
-        }
-      if (this->m_grid) alignCellBaselines(*this->m_grid, this->m_pos);
+      if (this->m_grid) width += mendTable(*this, *this->m_grid, maxWidth);
+      if (this->get_display() == litehtml::display_table_cell) width = std::max(width, cellWidth(*this));
     }
     return width;
   }

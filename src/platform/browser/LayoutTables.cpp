@@ -22,6 +22,15 @@ bool below(const litehtml::element& caption) {
   return side && std::string(side) == "bottom";
 }
 
+// Whether the cell at column c of row r starts there, and is not the
+// continuation of one spanning columns or rows.
+bool startsAt(litehtml::table_grid& grid, int c, int r) {
+  litehtml::table_cell* cell = grid.cell(c, r);
+  if (!cell || !cell->el) return false;
+  if (c > 0 && grid.cell(c - 1, r) && grid.cell(c - 1, r)->el == cell->el) return false;
+  return !(r > 0 && grid.cell(c, r - 1) && grid.cell(c, r - 1)->el == cell->el);
+}
+
 }  // namespace
 
 litehtml::position tableBoxOf(const litehtml::table_grid& grid, litehtml::position at) {
@@ -44,14 +53,41 @@ litehtml::position tableBoxOf(const litehtml::table_grid& grid, litehtml::positi
 }
 
 
-// Whether the cell at column c of row r starts there, and is not the
-// continuation of one spanning columns or rows.
-bool startsAt(litehtml::table_grid& grid, int c, int r) {
-  litehtml::table_cell* cell = grid.cell(c, r);
-  if (!cell || !cell->el) return false;
-  if (c > 0 && grid.cell(c - 1, r) && grid.cell(c - 1, r)->el == cell->el) return false;
-  return !(r > 0 && grid.cell(c, r - 1) && grid.cell(c, r - 1)->el == cell->el);
+std::optional<int> firstBaseline(litehtml::element& box) {
+  for (size_t i = 0; i < box.get_children_count(); ++i) {
+    litehtml::element::ptr kid = box.get_child(static_cast<int>(i));
+    if (!kid || !kid->is_visible() || kid->is_positioned() || kid->get_float() != litehtml::float_none) continue;
+    const litehtml::position& at = kid->get_position();
+    const litehtml::style_display d = kid->get_display();
+    if (d == litehtml::display_inline_text) {
+      if (kid->is_white_space()) continue;
+      return at.y + at.height - kid->get_base_line();
+    }
+    if (kid->is_replaced() || d == litehtml::display_inline_block)
+      return at.y + at.height + kid->get_paddings().bottom + kid->get_borders().bottom + kid->get_margins().bottom;
+    if (std::optional<int> inner = firstBaseline(*kid)) return at.y + *inner;
+  }
+  return std::nullopt;
 }
+
+std::optional<int> tableBaseline(litehtml::table_grid& grid) {
+  if (grid.rows_count() <= 0) return std::nullopt;
+  std::optional<int> first;
+  for (int c = 0; c < grid.cols_count(); ++c) {
+    if (!startsAt(grid, c, 0)) continue;
+    litehtml::element& cell = *grid.cell(c, 0)->el;
+    const litehtml::position& at = cell.get_position();
+    const std::optional<int> line = firstBaseline(cell);
+    // A row without text has its baseline at the bottom of its first
+    // cell's content box.
+    const int y = at.y + (line ? *line : at.height);
+    if (line && cell.get_vertical_align() == litehtml::va_baseline) return y;
+    if (!first) first = y;
+  }
+  return first;
+}
+
+namespace {
 
 // Rows grown each by its own amount, the rows below moved down, the cells
 // stretched over their rows and aligned in them again, and the table's
@@ -88,6 +124,68 @@ void growRows(litehtml::table_grid& grid, const std::vector<int>& grow, litehtml
   table.height += shift;
 }
 
+// The k-th of n shares of a whole, the first ones a pixel larger until
+// the whole is given out.
+int shareOf(int whole, int n, int k) { return whole / n + (k < whole % n ? 1 : 0); }
+
+// The spacing the engine left before each column and after the last.
+std::vector<int> gapsOf(litehtml::table_grid& grid, const litehtml::position& box) {
+  const int cols = grid.cols_count();
+  std::vector<int> gap(static_cast<size_t>(cols) + 1, 0);
+  gap[0] = std::max(0, grid.column(0).left);
+  for (int c = 1; c < cols; ++c) gap[static_cast<size_t>(c)] = std::max(0, grid.column(c).left - grid.column(c - 1).right);
+  gap[static_cast<size_t>(cols)] = std::max(0, box.width - grid.column(cols - 1).right);
+  return gap;
+}
+
+// The columns set to `widths` with the engine's spacing `gap` around them
+// and the table's content box `box` fitted to them; each cell across its
+// columns (with `halves`, a collapsed border straddles the column's edge),
+// its content laid out again at a new width, and a row grown by what its
+// cells then need beyond it.
+void placeColumns(litehtml::table_grid& grid, const std::vector<int>& widths, const std::vector<int>& gap,
+                  bool halves, litehtml::position& box) {
+  const int cols = grid.cols_count();
+  int x = 0;
+  for (int c = 0; c < cols; ++c) {
+    litehtml::table_column& col = grid.column(c);
+    x += gap[static_cast<size_t>(c)];
+    col.left = x;
+    col.width = widths[static_cast<size_t>(c)];
+    col.right = x + col.width;
+    x = col.right;
+  }
+  box.width = x + gap[static_cast<size_t>(cols)];
+
+  const int rows = grid.rows_count();
+  std::vector<int> grow(static_cast<size_t>(rows), 0);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      if (!startsAt(grid, c, r)) continue;
+      litehtml::table_cell* cell = grid.cell(c, r);
+      const int last = std::clamp(c + cell->colspan - 1, c, cols - 1);
+      litehtml::element& el = *cell->el;
+      const litehtml::margins pad = el.get_paddings(), bord = el.get_borders();
+      const int left = grid.column(c).left - (halves ? bord.left / 2 : 0);
+      const int right = grid.column(last).right + (halves ? bord.right - bord.right / 2 : 0);
+      const int content = std::max(0, right - left - pad.left - pad.right - bord.left - bord.right);
+      litehtml::position& at = el.get_position();
+      const litehtml::position was = at;
+      if (content != was.width) {
+        el.render(0, 0, content + pad.left + pad.right + bord.left + bord.right);
+        if (cell->rowspan <= 1) grow[static_cast<size_t>(r)] = std::max(grow[static_cast<size_t>(r)], at.height - was.height);
+        at.y = was.y;
+        at.height = was.height;
+        el.apply_vertical_align();
+      }
+      at.x = left + bord.left + pad.left;
+      at.width = content;
+    }
+  }
+  growRows(grid, grow, box);
+}
+
+// The columns spaced by the first row, `width` the table's CSS width.
 void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int width) {
   const int cols = grid.cols_count();
   if (cols <= 0 || grid.rows_count() <= 0) return;
@@ -97,14 +195,9 @@ void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int 
   const bool collapse =
       std::string(table.get_style_property("border-collapse", true, "separate")) == "collapse";
 
-  // The spacing the engine left before, between and after the columns.
-  std::vector<int> gap(static_cast<size_t>(cols) + 1, 0);
-  gap[0] = grid.column(0).left;
-  for (int c = 1; c < cols; ++c) gap[static_cast<size_t>(c)] = grid.column(c).left - grid.column(c - 1).right;
-  const int tail = std::max(0, box.width - grid.column(cols - 1).right);
-  gap[static_cast<size_t>(cols)] = tail;
+  const std::vector<int> gap = gapsOf(grid, box);
   int spacing = 0;
-  for (int g : gap) spacing += std::max(0, g);
+  for (int g : gap) spacing += g;
 
   // The table keeps the width it asks for, whatever its cells hold; the
   // engine's own width stands where it came out narrower (a border box).
@@ -123,8 +216,7 @@ void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int 
         const litehtml::margins pad = cell->el->get_paddings(), bord = cell->el->get_borders();
         const int edges = pad.left + pad.right + (collapse ? (bord.left + bord.right) / 2 : bord.left + bord.right);
         const int total = std::max(0, doc->cvt_units(w, cell->el->get_font_size(), tableWidth)) + edges;
-        for (int k = 0; k < span; ++k)
-          fixed[static_cast<size_t>(c + k)] = total / span + (k < total % span ? 1 : 0);
+        for (int k = 0; k < span; ++k) fixed[static_cast<size_t>(c + k)] = shareOf(total, span, k);
       }
     }
     c += span;
@@ -145,87 +237,19 @@ void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int 
     const bool shares = open > 0 ? fixed[static_cast<size_t>(c)] < 0 : true;
     int w = std::max(0, fixed[static_cast<size_t>(c)]);
     if (shares) {
-      w += room / sharers + (k < room % sharers ? 1 : 0);
+      w += shareOf(room, sharers, k);
       ++k;
     }
     widths[static_cast<size_t>(c)] = w;
   }
 
-  int x = 0;
-  for (int c = 0; c < cols; ++c) {
-    litehtml::table_column& col = grid.column(c);
-    x += std::max(0, gap[static_cast<size_t>(c)]);
-    col.left = x;
-    col.width = widths[static_cast<size_t>(c)];
-    col.right = x + col.width;
-    x = col.right;
-  }
-  box.width = x + tail;
-
-  // Each cell across its columns, its content laid out again at its new
-  // width; a row grows by what its cells then need beyond it.
-  const int rows = grid.rows_count();
-  std::vector<int> grow(static_cast<size_t>(rows), 0);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      if (!startsAt(grid, c, r)) continue;
-      litehtml::table_cell* cell = grid.cell(c, r);
-      const int last = std::clamp(c + cell->colspan - 1, c, cols - 1);
-      litehtml::element& el = *cell->el;
-      const litehtml::margins pad = el.get_paddings(), bord = el.get_borders();
-      const int left = grid.column(c).left - (collapse ? bord.left / 2 : 0);
-      const int right = grid.column(last).right + (collapse ? bord.right - bord.right / 2 : 0);
-      const int content = std::max(0, right - left - pad.left - pad.right - bord.left - bord.right);
-      litehtml::position& at = el.get_position();
-      const litehtml::position was = at;
-      if (content != was.width) {
-        el.render(0, 0, content + pad.left + pad.right + bord.left + bord.right);
-        if (cell->rowspan <= 1) grow[static_cast<size_t>(r)] = std::max(grow[static_cast<size_t>(r)], at.height - was.height);
-        at.y = was.y;
-        at.height = was.height;
-        el.apply_vertical_align();
-      }
-      at.x = left + bord.left + pad.left;
-      at.width = content;
-    }
-  }
-  growRows(grid, grow, box);
+  placeColumns(grid, widths, gap, collapse, box);
 }
 
-std::optional<int> firstBaseline(litehtml::element& box) {
-  for (size_t i = 0; i < box.get_children_count(); ++i) {
-    litehtml::element::ptr kid = box.get_child(static_cast<int>(i));
-    if (!kid || !kid->is_visible() || kid->is_positioned() || kid->get_float() != litehtml::float_none) continue;
-    const litehtml::position& at = kid->get_position();
-    const litehtml::style_display d = kid->get_display();
-    if (d == litehtml::display_inline_text) {
-      if (kid->is_white_space()) continue;
-      return at.y + at.height - kid->get_base_line();
-    }
-    if (kid->is_replaced() || d == litehtml::display_inline_block)
-      return at.y + at.height + kid->get_paddings().bottom + kid->get_borders().bottom + kid->get_margins().bottom;
-    if (std::optional<int> inner = firstBaseline(*kid)) return at.y + *inner;
-  }
-  return std::nullopt;
-}
-
-std::optional<int> tableBaseline(litehtml::table_grid& grid) {
-  if (grid.rows_count() <= 0) return std::nullopt;
-  std::optional<int> first;
-  for (int c = 0; c < grid.cols_count(); ++c) {
-    if (!startsAt(grid, c, 0)) continue;
-    litehtml::element& cell = *grid.cell(c, 0)->el;
-    const litehtml::position& at = cell.get_position();
-    const std::optional<int> line = firstBaseline(cell);
-    // A row without text has its baseline at the bottom of its first
-    // cell's content box.
-    const int y = at.y + (line ? *line : at.height);
-    if (line && cell.get_vertical_align() == litehtml::va_baseline) return y;
-    if (!first) first = y;
-  }
-  return first;
-}
-
+// Cells aligned on their baselines ('vertical-align: baseline', which the
+// engine puts at the top): their contents moved down to the lowest first
+// baseline of their row, the rows grown to hold them. `table` is the
+// table's content box, which grows with them.
 void alignCellBaselines(litehtml::table_grid& grid, litehtml::position& table) {
   const int rows = grid.rows_count(), cols = grid.cols_count();
   std::vector<int> grow(static_cast<size_t>(std::max(rows, 0)), 0);
@@ -263,6 +287,53 @@ void alignCellBaselines(litehtml::table_grid& grid, litehtml::position& table) {
     }
   }
   if (any) growRows(grid, grow, table);
+}
+
+// A table at least as wide as its widest caption, the extra shared out
+// among its columns.
+void widenToCaptions(litehtml::element& table, litehtml::table_grid& grid, litehtml::position& box) {
+  const int cols = grid.cols_count();
+  if (cols <= 0) return;
+  int widest = 0;
+  for (const litehtml::element::ptr& caption : grid.captions())
+    if (caption) widest = std::max(widest, caption->width());
+  const litehtml::margins pad = table.get_paddings(), bord = table.get_borders();
+  const int extra = widest - (box.width + pad.left + pad.right + bord.left + bord.right);
+  if (extra <= 0) return;
+  std::vector<int> widths(static_cast<size_t>(cols));
+  for (int c = 0; c < cols; ++c) widths[static_cast<size_t>(c)] = grid.column(c).width + shareOf(extra, cols, c);
+  placeColumns(grid, widths, gapsOf(grid, box), false, box);
+}
+
+}  // namespace
+
+int mendTable(litehtml::element& table, litehtml::table_grid& grid, int maxWidth) {
+  litehtml::position& box = table.get_position();
+  const int was = box.width;
+  auto doc = table.get_document();
+  if (!doc) return 0;
+  litehtml::css_length width = table.get_css_width();
+  if (grid.cols_count() <= 0) {
+    // A table without cells still takes the size it asks for.
+    litehtml::css_length height = table.get_css_height();
+    if (!width.is_predefined()) box.width = std::max(box.width, doc->cvt_units(width, table.get_font_size(), maxWidth));
+    if (!height.is_predefined() && height.units() != litehtml::css_units_percentage)
+      box.height = std::max(box.height, doc->cvt_units(height, table.get_font_size()));
+    return box.width - was;
+  }
+  if (!width.is_predefined() && std::string(table.get_style_property("table-layout", false, "auto")) == "fixed")
+    layoutFixedTable(table, grid, doc->cvt_units(width, table.get_font_size(), maxWidth));
+  widenToCaptions(table, grid, box);
+  alignCellBaselines(grid, box);
+  return box.width - was;
+}
+
+int cellWidth(litehtml::element& cell) {
+  litehtml::css_length width = cell.get_css_width();
+  auto doc = cell.get_document();
+  if (!doc || width.is_predefined() || width.units() == litehtml::css_units_percentage) return 0;
+  const litehtml::margins pad = cell.get_paddings(), bord = cell.get_borders();
+  return doc->cvt_units(width, cell.get_font_size()) + pad.left + pad.right + bord.left + bord.right;
 }
 
 }  // namespace qv::browser

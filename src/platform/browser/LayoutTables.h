@@ -19,11 +19,17 @@ litehtml::position tableBoxOf(const litehtml::table_grid& grid, litehtml::positi
 
 namespace qv::browser {
 
-// The fixed table layout of a table the engine laid out by its automatic
-// one, when the table asks for it and has a width: its columns re-spaced
-// by the widths its first row gives, the rest shared out, and its cells
-// moved and widened to match. `width` is the table's CSS width in pixels.
-void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int width);
+// What the engine's layout of a table, just done within `maxWidth`, needs
+// mended: the fixed table layout, which the engine does not know (the
+// columns spaced by the widths that the first row gives, the rest shared
+// out, the cells moved, laid out again at their widths and their rows
+// grown to hold them); cells aligned on their baselines. Gives what the
+// table's width grew by.
+int mendTable(litehtml::element& table, litehtml::table_grid& grid, int maxWidth);
+
+// The width a cell needs at least: its CSS width in pixels with its
+// padding and borders, which the engine leaves out of its columns.
+int cellWidth(litehtml::element& cell);
 
 }  // namespace qv::browser
 
@@ -33,12 +39,6 @@ namespace qv::browser {
 // box: a word's baseline, or the bottom margin edge of an inline block or
 // picture; none when the box holds no line.
 std::optional<int> firstBaseline(litehtml::element& box);
-
-// Cells aligned on their baselines ('vertical-align: baseline', which the
-// engine puts at the top): their contents moved down to the lowest first
-// baseline of their row, the rows grown to hold them. `table` is the
-// table's content box, which grows with them.
-void alignCellBaselines(litehtml::table_grid& grid, litehtml::position& table);
 
 // The baseline of a table's first row, from the top of its content box.
 std::optional<int> tableBaseline(litehtml::table_grid& grid);
