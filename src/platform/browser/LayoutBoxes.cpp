@@ -121,6 +121,11 @@ class Node : public Base, public NodeLink {
       const litehtml::style_display d = this->m_display;
       if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
         this->m_display = litehtml::display_table_row_group;
+      // A cell has no margins (the engine gives it its element's).
+      if (d == litehtml::display_table_cell) {
+        this->m_css_margins = litehtml::css_margins();
+        this->m_margins = litehtml::margins();
+      }
       if (d != litehtml::display_table && d != litehtml::display_inline_table) return;
       std::stable_partition(this->m_children.begin(), this->m_children.end(), [](const litehtml::element::ptr& k) {
         const char* display = k ? k->get_style_property("display", false, "") : "";
@@ -133,10 +138,16 @@ class Node : public Base, public NodeLink {
   // corner whatever its width, height and offsets; they are given back to
   // it once its contents are laid out at its width.
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+      if (!captionsAdopted_) {
+        captionsAdopted_ = true;
+        adoptCaptions(this->m_children);
+      }
     int width = Base::render(x, y, maxWidth, secondPass);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       if (!this->have_parent()) placeRoot();
       if (this->m_grid) width += mendTable(*this, *this->m_grid, maxWidth);
+      mendMadeTables(*this);
       if (this->get_display() == litehtml::display_table_cell) width = std::max(width, cellWidth(*this));
     }
     return width;
@@ -188,7 +199,12 @@ class Node : public Base, public NodeLink {
   // inside the rectangle.
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override {
     Clipped c(*this, x, y);
-    Base::draw(hdc, x, y, clip);
+    {
+      litehtml::table_grid* grid = nullptr;
+      if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) grid = this->m_grid.get();
+      CaptionsAboveForDrawing drawn(*this, grid);
+      Base::draw(hdc, x, y, clip);
+    }
     // The engine draws a table's cells but not its row groups, which it
     // leaves without a place: a group's background goes under each of its
     // cells, its picture placed against all of them together.
@@ -321,6 +337,7 @@ class Node : public Base, public NodeLink {
   }
 
   bool rootPlaced_ = false;  // the root's own size or place given back
+  bool captionsAdopted_ = false;
 
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {

@@ -1,5 +1,7 @@
 #include "platform/browser/LayoutTables.h"
 
+#include "platform/browser/PageLayout.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -305,6 +307,34 @@ void widenToCaptions(litehtml::element& table, litehtml::table_grid& grid, liteh
   placeColumns(grid, widths, gapsOf(grid, box), false, box);
 }
 
+// Captions with 'caption-side: bottom' below the rows (the engine puts
+// every caption above them), the other captions and the rows moved up.
+void placeBottomCaptions(litehtml::table_grid& grid, litehtml::position& box) {
+  const litehtml::elements_vector& captions = grid.captions();
+  if (std::none_of(captions.begin(), captions.end(), [](const litehtml::element::ptr& c) { return c && below(*c); }))
+    return;
+  const int rowsTop = grid.captions_height(), rowsHeight = box.height - rowsTop;
+  auto stack = [](litehtml::element& caption, int& y) {
+    caption.get_position().y += y - caption.top();
+    y += caption.height();
+  };
+  int y = 0;
+  for (const litehtml::element::ptr& c : captions)
+    if (c && !below(*c)) stack(*c, y);
+  const int shift = y - rowsTop;
+  for (int r = 0; r < grid.rows_count(); ++r) {
+    litehtml::table_row& row = grid.row(r);
+    row.top += shift;
+    row.bottom += shift;
+    if (row.el_row) row.el_row->get_position().y += shift;
+    for (int c = 0; c < grid.cols_count(); ++c)
+      if (startsAt(grid, c, r)) grid.cell(c, r)->el->get_position().y += shift;
+  }
+  y += rowsHeight;
+  for (const litehtml::element::ptr& c : captions)
+    if (c && below(*c)) stack(*c, y);
+}
+
 }  // namespace
 
 int mendTable(litehtml::element& table, litehtml::table_grid& grid, int maxWidth) {
@@ -325,6 +355,7 @@ int mendTable(litehtml::element& table, litehtml::table_grid& grid, int maxWidth
     layoutFixedTable(table, grid, doc->cvt_units(width, table.get_font_size(), maxWidth));
   widenToCaptions(table, grid, box);
   alignCellBaselines(grid, box);
+  placeBottomCaptions(grid, box);
   return box.width - was;
 }
 
@@ -334,6 +365,78 @@ int cellWidth(litehtml::element& cell) {
   if (!doc || width.is_predefined() || width.units() == litehtml::css_units_percentage) return 0;
   const litehtml::margins pad = cell.get_paddings(), bord = cell.get_borders();
   return doc->cvt_units(width, cell.get_font_size()) + pad.left + pad.right + bord.left + bord.right;
+}
+
+void adoptCaptions(litehtml::elements_vector& children) {
+  auto blank = [](const litehtml::element::ptr& k) { return !k || k->is_white_space(); };
+  // A table of the engine's own is one that no element of the page made.
+  auto madeTable = [](const litehtml::element::ptr& k) {
+    return k && !dynamic_cast<NodeLink*>(k.get()) &&
+           (k->get_display() == litehtml::display_table || k->get_display() == litehtml::display_inline_table);
+  };
+  for (size_t i = 0; i < children.size();) {
+    const litehtml::element::ptr caption = children[i];
+    if (!caption || caption->get_display() != litehtml::display_table_caption) {
+      ++i;
+      continue;
+    }
+    litehtml::element::ptr table;
+    for (size_t j = i + 1; j < children.size() && !table; ++j) {
+      if (madeTable(children[j])) table = children[j];
+      if (!blank(children[j])) break;
+    }
+    for (size_t j = i; j-- > 0 && !table;) {
+      if (madeTable(children[j])) table = children[j];
+      if (!blank(children[j])) break;
+    }
+    if (!table) {
+      ++i;
+      continue;
+    }
+    children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+    table->appendChild(caption);
+    // The engine gathers a table's parts when the tree is made.
+    table->init();
+  }
+}
+
+namespace {
+
+// The grid of a table that none of our element classes made: a member
+// pointer taken through a class of the engine's own hierarchy reaches it.
+struct GridOf : litehtml::html_tag {
+  static litehtml::table_grid* of(litehtml::html_tag& table) { return (table.*(&GridOf::m_grid)).get(); }
+};
+
+}  // namespace
+
+void mendMadeTables(litehtml::element& box) {
+  for (size_t i = 0; i < box.get_children_count(); ++i) {
+    litehtml::element::ptr k = box.get_child(static_cast<int>(i));
+    if (!k || dynamic_cast<NodeLink*>(k.get())) continue;
+    const litehtml::style_display d = k->get_display();
+    if (d != litehtml::display_table && d != litehtml::display_inline_table) continue;
+    auto* table = dynamic_cast<litehtml::html_tag*>(k.get());
+    if (litehtml::table_grid* grid = table ? GridOf::of(*table) : nullptr) placeBottomCaptions(*grid, k->get_position());
+  }
+}
+
+CaptionsAboveForDrawing::CaptionsAboveForDrawing(litehtml::element& table, litehtml::table_grid* grid) : table_(table) {
+  if (!grid) return;
+  int above = 0;
+  for (const litehtml::element::ptr& c : grid->captions())
+    if (c) (below(*c) ? below_ : above) += c->height();
+  if (below_ == 0) return;
+  grid_ = grid;
+  captions_ = grid->captions_height();
+  grid->captions_height(above);
+  table.get_position().height -= below_;
+}
+
+CaptionsAboveForDrawing::~CaptionsAboveForDrawing() {
+  if (!grid_) return;
+  grid_->captions_height(captions_);
+  table_.get_position().height += below_;
 }
 
 }  // namespace qv::browser

@@ -44,3 +44,41 @@ std::optional<int> firstBaseline(litehtml::element& box);
 std::optional<int> tableBaseline(litehtml::table_grid& grid);
 
 }  // namespace qv::browser
+
+namespace qv::browser {
+
+// A caption among a block's children next to a table that the engine made
+// for the block's loose cells belongs to that table, as the cells do: it
+// is moved into it. `children` are the block's.
+void adoptCaptions(litehtml::elements_vector& children);
+
+}  // namespace qv::browser
+
+namespace qv::browser {
+
+// The tables among a box's children that the engine made for loose cells,
+// just laid out: their captions placed by their side.
+void mendMadeTables(litehtml::element& box);
+
+}  // namespace qv::browser
+
+namespace qv::browser {
+
+// While it lives, a table (with its grid, or nullptr for another box)
+// reads as the engine expects it when it draws its background and
+// borders, which it puts below all captions: the captions placed below the
+// rows are left out of its box.
+class CaptionsAboveForDrawing {
+ public:
+  CaptionsAboveForDrawing(litehtml::element& table, litehtml::table_grid* grid);
+  ~CaptionsAboveForDrawing();
+  CaptionsAboveForDrawing(const CaptionsAboveForDrawing&) = delete;
+  CaptionsAboveForDrawing& operator=(const CaptionsAboveForDrawing&) = delete;
+
+ private:
+  litehtml::element& table_;
+  litehtml::table_grid* grid_ = nullptr;
+  int captions_ = 0, below_ = 0;
+};
+
+}  // namespace qv::browser
