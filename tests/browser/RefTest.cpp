@@ -49,7 +49,7 @@ TEST_F(PageTest, AFixedBoxStaysInTheViewportAsThePageScrolls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "fixed", "font-fallback", "root-positioned", "root-sized", "row-groups", "sheet-errors", "table-baselines", "table-caption-overflow", "table-captions", "table-fixed", "table-groups", "table-overflow", "table-sizes",
+INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "fixed", "font-fallback", "root-positioned", "root-sized", "row-groups", "sheet-errors", "table-baselines", "table-body-overflow", "table-caption-overflow", "table-captions", "table-fixed", "table-groups", "table-overflow", "table-sizes",
                                                            "transparent-border"), [](const auto& info) {
   std::string n = info.param;
   for (char& c : n)

@@ -181,7 +181,7 @@ class Node : public Base, public NodeLink {
     const litehtml::style_display d = this->get_display();
     auto doc = this->get_document();
     const bool clipped = doc && (d == litehtml::display_table || d == litehtml::display_inline_table) &&
-                         this->get_overflow() == litehtml::overflow_hidden;
+                         this->get_overflow() == litehtml::overflow_hidden && !overflowsToViewport(*this);
     if (clipped) {
       litehtml::position box = this->m_pos;
       box.x += x;

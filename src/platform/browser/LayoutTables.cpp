@@ -35,6 +35,12 @@ bool startsAt(litehtml::table_grid& grid, int c, int r) {
 
 }  // namespace
 
+bool overflowsToViewport(const litehtml::element& box) {
+  const litehtml::element::ptr parent = box.parent();
+  if (!parent) return true;
+  return box.is_body() && !parent->parent() && parent->get_overflow() == litehtml::overflow_visible;
+}
+
 litehtml::position tableBoxOf(const litehtml::table_grid& grid, litehtml::position at) {
   litehtml::position box = at;
   // Captions are laid out above or below the rows, inside the engine's

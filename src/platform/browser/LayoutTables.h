@@ -11,6 +11,10 @@
 
 namespace qv::browser {
 
+// Whether a box's overflow is the viewport's rather than its own: the
+// root element's, and the body's while the root's shows its overflow.
+bool overflowsToViewport(const litehtml::element& box);
+
 // The table box of a table whose padding box, captions included, the
 // engine put at `at`: that box without the captions' margin boxes.
 litehtml::position tableBoxOf(const litehtml::table_grid& grid, litehtml::position at);
