@@ -10,6 +10,13 @@ namespace qv::browser {
 
 namespace {
 
+// A length in pixels, kept to far more than any screen holds, so that a
+// page asking for "1e9px" cannot make the sums of widths wrap.
+int pixels(litehtml::document& doc, litehtml::css_length length, int fontSize, int base = 0) {
+  constexpr int kMost = 1 << 24;
+  return std::clamp(doc.cvt_units(length, fontSize, base), 0, kMost);
+}
+
 // The caption's margin box, in the table's content coordinates.
 litehtml::position marginBox(litehtml::element& caption) {
   litehtml::position box = caption.get_position();
@@ -149,10 +156,10 @@ std::vector<int> gapsOf(litehtml::table_grid& grid, const litehtml::position& bo
 // The columns set to `widths` with the engine's spacing `gap` around them
 // and the table's content box `box` fitted to them; each cell across its
 // columns (with `halves`, a collapsed border straddles the column's edge),
-// its content laid out again at a new width, and a row grown by what its
-// cells then need beyond it.
+// with `relayout` its content laid out again at a new width and a row
+// grown by what its cells then need beyond it.
 void placeColumns(litehtml::table_grid& grid, const std::vector<int>& widths, const std::vector<int>& gap,
-                  bool halves, litehtml::position& box) {
+                  bool halves, bool relayout, litehtml::position& box) {
   const int cols = grid.cols_count();
   int x = 0;
   for (int c = 0; c < cols; ++c) {
@@ -179,7 +186,7 @@ void placeColumns(litehtml::table_grid& grid, const std::vector<int>& widths, co
       const int content = std::max(0, right - left - pad.left - pad.right - bord.left - bord.right);
       litehtml::position& at = el.get_position();
       const litehtml::position was = at;
-      if (content != was.width) {
+      if (relayout && content != was.width) {
         el.render(0, 0, content + pad.left + pad.right + bord.left + bord.right);
         if (cell->rowspan <= 1) grow[static_cast<size_t>(r)] = std::max(grow[static_cast<size_t>(r)], at.height - was.height);
         at.y = was.y;
@@ -192,6 +199,26 @@ void placeColumns(litehtml::table_grid& grid, const std::vector<int>& widths, co
   }
   growRows(grid, grow, box);
 }
+
+bool fixedLayout(const litehtml::element& table) {
+  const litehtml::style_display d = table.get_display();
+  return (d == litehtml::display_table || d == litehtml::display_inline_table) &&
+         !table.get_css_width().is_predefined() &&
+         std::string(table.get_style_property("table-layout", false, "auto")) == "fixed";
+}
+
+// How many tables of fixed layout hold this one. Each lays its cells out
+// once more at their fixed widths, and with them every table inside; past
+// a few such levels the inner ones keep the engine's layout of their
+// contents and only move and size their cells, so that tables nested
+// deep do not take time that doubles with each level.
+int fixedAround(const litehtml::element& table) {
+  int n = 0;
+  for (litehtml::element::ptr p = table.parent(); p; p = p->parent())
+    if (fixedLayout(*p)) ++n;
+  return n;
+}
+constexpr int kRelaidDepth = 3;
 
 // The columns spaced by the first row, `width` the table's CSS width.
 void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int width) {
@@ -223,7 +250,7 @@ void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int 
       if (!w.is_predefined()) {
         const litehtml::margins pad = cell->el->get_paddings(), bord = cell->el->get_borders();
         const int edges = pad.left + pad.right + (collapse ? (bord.left + bord.right) / 2 : bord.left + bord.right);
-        const int total = std::max(0, doc->cvt_units(w, cell->el->get_font_size(), tableWidth)) + edges;
+        const int total = pixels(*doc, w, cell->el->get_font_size(), tableWidth) + edges;
         for (int k = 0; k < span; ++k) fixed[static_cast<size_t>(c + k)] = shareOf(total, span, k);
       }
     }
@@ -251,7 +278,7 @@ void layoutFixedTable(litehtml::element& table, litehtml::table_grid& grid, int 
     widths[static_cast<size_t>(c)] = w;
   }
 
-  placeColumns(grid, widths, gap, collapse, box);
+  placeColumns(grid, widths, gap, collapse, fixedAround(table) < kRelaidDepth, box);
 }
 
 // Cells aligned on their baselines ('vertical-align: baseline', which the
@@ -310,7 +337,7 @@ void widenToCaptions(litehtml::element& table, litehtml::table_grid& grid, liteh
   if (extra <= 0) return;
   std::vector<int> widths(static_cast<size_t>(cols));
   for (int c = 0; c < cols; ++c) widths[static_cast<size_t>(c)] = grid.column(c).width + shareOf(extra, cols, c);
-  placeColumns(grid, widths, gapsOf(grid, box), false, box);
+  placeColumns(grid, widths, gapsOf(grid, box), false, true, box);
 }
 
 // Captions with 'caption-side: bottom' below the rows (the engine puts
@@ -352,13 +379,13 @@ int mendTable(litehtml::element& table, litehtml::table_grid& grid, int maxWidth
   if (grid.cols_count() <= 0) {
     // A table without cells still takes the size it asks for.
     litehtml::css_length height = table.get_css_height();
-    if (!width.is_predefined()) box.width = std::max(box.width, doc->cvt_units(width, table.get_font_size(), maxWidth));
+    if (!width.is_predefined()) box.width = std::max(box.width, pixels(*doc, width, table.get_font_size(), maxWidth));
     if (!height.is_predefined() && height.units() != litehtml::css_units_percentage)
-      box.height = std::max(box.height, doc->cvt_units(height, table.get_font_size()));
+      box.height = std::max(box.height, pixels(*doc, height, table.get_font_size()));
     return box.width - was;
   }
-  if (!width.is_predefined() && std::string(table.get_style_property("table-layout", false, "auto")) == "fixed")
-    layoutFixedTable(table, grid, doc->cvt_units(width, table.get_font_size(), maxWidth));
+  if (fixedLayout(table))
+    layoutFixedTable(table, grid, pixels(*doc, width, table.get_font_size(), maxWidth));
   widenToCaptions(table, grid, box);
   alignCellBaselines(grid, box);
   placeBottomCaptions(grid, box);
@@ -370,7 +397,7 @@ int cellWidth(litehtml::element& cell) {
   auto doc = cell.get_document();
   if (!doc || width.is_predefined() || width.units() == litehtml::css_units_percentage) return 0;
   const litehtml::margins pad = cell.get_paddings(), bord = cell.get_borders();
-  return doc->cvt_units(width, cell.get_font_size()) + pad.left + pad.right + bord.left + bord.right;
+  return pixels(*doc, width, cell.get_font_size()) + pad.left + pad.right + bord.left + bord.right;
 }
 
 void adoptCaptions(litehtml::elements_vector& children) {
