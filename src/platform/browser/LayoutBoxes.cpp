@@ -136,7 +136,8 @@ class Node : public Base, public NodeLink {
 
   // The engine stretches the root element's box over the viewport at its
   // corner whatever its width, height and offsets; they are given back to
-  // it once its contents are laid out at its width.
+  // it once its contents are laid out at its width. Tables and cells are
+  // mended where the engine's layout of them falls short (LayoutTables).
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
       if (!captionsAdopted_) {

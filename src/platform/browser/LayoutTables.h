@@ -1,8 +1,11 @@
 // Tables as the engine lays them out, mended where it falls short: the
-// box that a table's overflow clips (its captions stand outside it),
-// captions below the table, and the fixed table layout, which the engine
-// does not know. The engine's element classes of ours (LayoutBoxes) call
-// these with the table's grid, which only they may reach.
+// box that a table's overflow clips (its captions stand outside it, and
+// the root's and the body's overflow is the viewport's), the fixed table
+// layout, which the engine does not know, cells' CSS widths, cells aligned
+// on their baselines and inline tables on their first row's, tables as
+// wide as their captions, captions below the rows, and captions beside
+// loose cells gathered into the table made for them. Our element classes
+// (LayoutBoxes) call these with the table's grid.
 #pragma once
 
 #include <litehtml/litehtml.h>
@@ -19,10 +22,6 @@ bool overflowsToViewport(const litehtml::element& box);
 // engine put at `at`: that box without the captions' margin boxes.
 litehtml::position tableBoxOf(const litehtml::table_grid& grid, litehtml::position at);
 
-}  // namespace qv::browser
-
-namespace qv::browser {
-
 // What the engine's layout of a table, just done within `maxWidth`, needs
 // mended: the fixed table layout, which the engine does not know (the
 // columns spaced by the widths that the first row gives, the rest shared
@@ -35,10 +34,6 @@ int mendTable(litehtml::element& table, litehtml::table_grid& grid, int maxWidth
 // padding and borders, which the engine leaves out of its columns.
 int cellWidth(litehtml::element& cell);
 
-}  // namespace qv::browser
-
-namespace qv::browser {
-
 // The baseline of a box's first line of text, from the top of its content
 // box: a word's baseline, or the bottom margin edge of an inline block or
 // picture; none when the box holds no line.
@@ -47,26 +42,14 @@ std::optional<int> firstBaseline(litehtml::element& box);
 // The baseline of a table's first row, from the top of its content box.
 std::optional<int> tableBaseline(litehtml::table_grid& grid);
 
-}  // namespace qv::browser
-
-namespace qv::browser {
-
 // A caption among a block's children next to a table that the engine made
 // for the block's loose cells belongs to that table, as the cells do: it
 // is moved into it. `children` are the block's.
 void adoptCaptions(litehtml::elements_vector& children);
 
-}  // namespace qv::browser
-
-namespace qv::browser {
-
 // The tables among a box's children that the engine made for loose cells,
 // just laid out: their captions placed by their side.
 void mendMadeTables(litehtml::element& box);
-
-}  // namespace qv::browser
-
-namespace qv::browser {
 
 // While it lives, a table (with its grid, or nullptr for another box)
 // reads as the engine expects it when it draws its background and
