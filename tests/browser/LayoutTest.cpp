@@ -34,7 +34,7 @@ constexpr Box kBoxes[] = {
     {"tables", "c11", 275, 106, 86, 27},
     // rowspan="2" covers two rows and the spacing between them.
     {"tables", "span", 275, 164, 86, 56},
-    {"tables", "bordered", 150, 274, 231, 45},
+    {"tables", "bordered", 150, 274, 249, 45},
     // Centred pictures at their own sizes; border="1" adds a pixel a side.
     {"pictures", "logo", 240, 15, 160, 48},
     {"pictures", "photo", 204, 135, 162, 122},

@@ -143,13 +143,18 @@ TEST_F(MalformedTest, BordersMillionsOfPixelsWide) {
 }
 
 TEST_F(MalformedTest, NestingDeeperThanAnyPage) {
-  std::string tables = "<html><body>", divs = "<html><body>";
+  std::string tables = "<html><body>", divs = "<html><body>", fixed = "<html><body>";
   for (int i = 0; i < 300; ++i) tables += "<table><tr><td>cell " + std::to_string(i) + " ";
   for (int i = 0; i < 20000; ++i) divs += "<div><span><a href=x.html>w";
+  // Each table of fixed layout lays its cells out again at their widths.
+  for (int i = 0; i < 40; ++i)
+    fixed += "<table style='table-layout: fixed; width: 90%'><tr><td>a</td><td>cell " + std::to_string(i) + " ";
   writeFile("site/tables.htm", tables);
   writeFile("site/divs.htm", divs);
+  writeFile("site/fixed.htm", fixed);
   survives("tables.htm");
   survives("divs.htm");
+  survives("fixed.htm");
 }
 
 TEST_F(MalformedTest, FramesThatNameThemselves) {

@@ -49,7 +49,7 @@ TEST_F(PageTest, AFixedBoxStaysInTheViewportAsThePageScrolls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "current-color", "first-letter-line", "fixed", "font-fallback", "generated-boxes", "inside-markers", "root-positioned", "root-sized", "row-groups", "selectors", "sheet-errors", "table-groups", "table-overflow", "table-parts", "collapsed-borders", "collapsed-border-conflicts", "fixed-cell-background",
+INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "current-color", "first-letter-line", "fixed", "font-fallback", "generated-boxes", "inside-markers", "root-positioned", "root-sized", "row-groups", "selectors", "sheet-errors", "table-parts", "collapsed-borders", "collapsed-border-conflicts", "fixed-cell-background", "table-baselines", "table-body-overflow", "table-caption-overflow", "table-captions", "table-fixed", "table-groups", "table-overflow", "table-sizes",
                                                            "transparent-border"), [](const auto& info) {
   std::string n = info.param;
   for (char& c : n)

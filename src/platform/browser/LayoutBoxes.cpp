@@ -26,12 +26,12 @@
 #include "platform/browser/CurrentColor.h"
 #include "platform/browser/GeneratedContent.h"
 #include "platform/browser/LayoutTableParts.h"
+#include "platform/browser/LayoutTables.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
 #include "platform/browser/PseudoElements.h"
 #include "platform/browser/SelectorMatch.h"
-#include "platform/browser/TableBaseline.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/user/Metrics.h"
 #include "platform/os/user/SysColors.h"
@@ -149,6 +149,11 @@ class Node : public Base, public NodeLink {
       const litehtml::style_display d = this->m_display;
       if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
         this->m_display = litehtml::display_table_row_group;
+      // A cell has no margins (the engine gives it its element's).
+      if (d == litehtml::display_table_cell) {
+        this->m_css_margins = litehtml::css_margins();
+        this->m_margins = litehtml::margins();
+      }
       if (d != litehtml::display_table && d != litehtml::display_inline_table) return;
       if (!parts_) parts_ = std::make_unique<TableParts>();
       std::stable_partition(this->m_children.begin(), this->m_children.end(), [](const litehtml::element::ptr& k) {
@@ -161,14 +166,35 @@ class Node : public Base, public NodeLink {
 
   // The engine stretches the root element's box over the viewport at its
   // corner whatever its width, height and offsets; they are given back to
-  // it once its contents are laid out at its width.
+  // it once its contents are laid out at its width. Tables and cells are
+  // mended where the engine's layout of them falls short (LayoutTables).
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+      if (!captionsAdopted_) {
+        captionsAdopted_ = true;
+        adoptCaptions(this->m_children);
+      }
     if (!pseudo_.line.empty()) joinFirstLine(*this);
     int width = Base::render(x, y, maxWidth, secondPass);
     if (!pseudo_.line.empty() && splitFirstLine(*this)) width = Base::render(x, y, maxWidth, secondPass);
-    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       if (!this->have_parent()) placeRoot();
+      if (this->m_grid) width += mendTable(*this, *this->m_grid, maxWidth);
+      mendMadeTables(*this);
+      if (this->get_display() == litehtml::display_table_cell) width = std::max(width, cellWidth(*this));
+    }
     return width;
+  }
+
+  // The engine sits an inline table on the line by its bottom; its
+  // baseline is that of its first row. Counted, as the engine counts it,
+  // up from the bottom of the margin box.
+  int get_base_line() override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+      if (this->m_grid && this->get_display() == litehtml::display_inline_table)
+        if (const std::optional<int> line = tableBaseline(*this->m_grid))
+          return this->m_pos.height + this->m_padding.bottom + this->m_borders.bottom + this->m_margins.bottom - *line;
+    return Base::get_base_line();
   }
 
   // ... and stretches it again when it takes the page's size.
@@ -188,12 +214,14 @@ class Node : public Base, public NodeLink {
     const litehtml::style_display d = this->get_display();
     auto doc = this->get_document();
     const bool clipped = doc && (d == litehtml::display_table || d == litehtml::display_inline_table) &&
-                         this->get_overflow() > litehtml::overflow_visible;
+                         this->get_overflow() == litehtml::overflow_hidden && !overflowsToViewport(*this);
     if (clipped) {
       litehtml::position box = this->m_pos;
       box.x += x;
       box.y += y;
       box += this->m_padding;
+      if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+        if (this->m_grid) box = tableBoxOf(*this->m_grid, box);
       doc->container()->set_clip(box, litehtml::border_radiuses(), true, true);
     }
     Base::draw_children(hdc, x, y, clip, flag, zindex);
@@ -205,7 +233,12 @@ class Node : public Base, public NodeLink {
   // inside the rectangle.
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override {
     Clipped c(*this, x, y);
-    Base::draw(hdc, x, y, clip);
+    {
+      litehtml::table_grid* grid = nullptr;
+      if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) grid = this->m_grid.get();
+      CaptionsAboveForDrawing drawn(*this, grid);
+      Base::draw(hdc, x, y, clip);
+    }
     // The engine draws a table's cells but not its other parts.
     if (parts_) parts_->drawBackgrounds(*this, hdc, x, y, clip);
   }
@@ -213,11 +246,6 @@ class Node : public Base, public NodeLink {
                              bool withPositioned) override {
     Clipped c(*this, x, y);
     Base::draw_stacking_context(hdc, x, y, clip, withPositioned);
-  }
-
-  int get_base_line() override {
-    if (auto baseline = inlineTableBaseline(*this)) return *baseline;
-    return Base::get_base_line();
   }
 
   using Base::select;
@@ -290,6 +318,7 @@ class Node : public Base, public NodeLink {
   bool rootPlaced_ = false;  // the root's own size or place given back
   std::unique_ptr<TableParts> parts_;  // a table's columns, rows and groups
   PseudoRules pseudo_;       // the rules for its first letter and line
+  bool captionsAdopted_ = false;  // captions beside loose cells taken in
 
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {
