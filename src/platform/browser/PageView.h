@@ -125,6 +125,11 @@ class PageView {
   // The slices the page is laid out in, and how many are laid out now.
   size_t sliceCount() const;
   size_t laidOutSlices() const;
+  // The work the control does between messages: lays out one slice that
+  // scrolling will soon want (within a screen above the view and two below
+  // it, and the page's first and last screen, for Home and End) before it
+  // is wanted. False when there is none left to do.
+  bool layAhead();
 
   static constexpr int kLineStep = 19;      // one line of the arrows and the wheel
   static constexpr size_t kSliceItems = 800;
