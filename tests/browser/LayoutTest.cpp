@@ -2,12 +2,16 @@
 // their border boxes in the view at 640 x 480 (left, top, width, height),
 // as the approved pictures of PicturesTest show them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
 #include <utility>
 
 #include "PageFixture.h"
+#include "Sanitizer.h"
 
 namespace qvtest {
 namespace {
@@ -243,6 +247,44 @@ TEST_F(LayoutTest, ABigPageIsLaidOutAheadOfTheStepsBetweenThem) {
   const auto head = view->boxOf(*view->document()->elementById("s1"));
   ASSERT_TRUE(head);
   EXPECT_LT(head->bottom, kHeight);
+}
+
+// Runs of blanks cost the engine a box each: where they cannot show they go
+// as one, so a page of 4 MB of blank runs stays within a bound its model
+// sets (it took some 1.2 GB), while preformatted text, by its element or by
+// the page's style, keeps every blank.
+TEST_F(LayoutTest, RunsOfBlanksCostOnlyWhereTheyShow) {
+  writeFile("site/blanks.html",
+            "<html><head><style>.kept { white-space: pre }</style></head><body>"
+            "<p><span id=\"normal\">a        b</span></p>"
+            "<pre><span id=\"pre\">a        b</span></pre>"
+            "<div class=\"kept\"><span id=\"styled\">a        b</span></div></body></html>");
+  auto view = show(hostPath("site/blanks.html"));
+  (void)render(*view);
+  const auto width = [&](const char* id) {
+    const auto box = view->boxOf(*view->document()->elementById(id));
+    return box ? box->right - box->left : 0;
+  };
+  EXPECT_GT(width("normal"), 0);
+  EXPECT_GT(width("pre"), 2 * width("normal"));
+  EXPECT_GT(width("styled"), 2 * width("normal"));
+
+  std::string page = "<html><body><p>";
+  while (page.size() < (4u << 20)) page += "word" + std::string(4000, ' ') + "\n" + std::string(4000, '\t');
+  writeFile("site/blank-runs.html", page + "</p></body></html>");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto big = show(hostPath("site/blank-runs.html"));
+    const int height = big->contentHeight();
+    (void)render(*big);
+    _exit(height > 0 ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(usage.ru_maxrss, qvtest::memoryBoundKb(200L << 10)) << "KB";
 }
 
 }  // namespace

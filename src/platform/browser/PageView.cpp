@@ -261,6 +261,10 @@ int PageView::viewHeight() const {
 void PageView::planPieces() {
   pieces_.clear();
   if (!doc_ || isFrameset()) return;
+  const std::string base = baseUrlOf(*doc_);
+  collapseBlanks_ = !stylesKeepBlanks(*doc_, [&](const std::string& href) {
+    return resources_->styleSheet(resolveUrl(base, href), doc_->charset()).value_or("");
+  });
   for (const PageSlice& s : planSlices(*doc_, kSliceItems, kWholeItems)) {
     Piece p;
     p.slice = s;
@@ -275,6 +279,7 @@ PageLayout* PageView::pieceLayout(size_t index) {
   if (p.layout) return p.layout.get();
   LayoutOptions lo;
   lo.source.scriptsEnabled = options_.scripts;
+  lo.source.collapseBlanks = collapseBlanks_;
   lo.hints.scriptsEnabled = options_.scripts;
   lo.hints.frameMarginWidth = marginWidth_;
   lo.hints.frameMarginHeight = marginHeight_;

@@ -221,6 +221,7 @@ class PageView {
   std::vector<Piece> pieces_;
   unsigned long long useClock_ = 0;
   double pixelsPerItem_ = 0.8;
+  bool collapseBlanks_ = false;  // the page's styles keep no blanks outside PRE and its kin
   std::vector<FrameCell> cells_;
   std::vector<RECT> frameBars_;
   std::map<const Element*, std::unique_ptr<PageView>> frameViews_;  // frames and inline frames
