@@ -247,6 +247,45 @@ void LoadLayoutPaint(benchmark::State& state, const char* page) {
   state.counters["libxml2_tree_MB"] = static_cast<double>(tree) / 1e6;
   state.counters["peak_over_tree"] = tree > 0 ? static_cast<double>(peak) / static_cast<double>(tree) : 0;
   gResults[std::string("peak over libxml2's tree, ") + page] = tree > 0 ? static_cast<double>(peak) / tree : 0;
+  gResults[std::string("libxml2 tree KB, ") + page] = static_cast<double>(tree) / 1024;
+}
+
+// Where a page's peak goes, part by part, each measured from the live
+// bytes before it: the document model (and the peak of its load, which
+// holds libxml2's tree while the model is built), the engine's document
+// (the page written out and read by the engine: its parse tree, then its
+// element objects), the layout (with the pictures it decodes) and the
+// paint. Fonts and the default style sheet are the process's, shared by all
+// pages, and not in these figures.
+void PageParts(benchmark::State& state, const char* page) {
+  Fixture& f = fixture();
+  const std::string path = qv::os::toWindowsPath(f.files[page]);
+  struct Part {
+    long long live = 0, peak = 0;
+  } parts[4];
+  auto measure = [](Part& part, auto&& step) {
+    const long long before = gLive.load();
+    gPeak = before;
+    step();
+    part = {gLive.load() - before, gPeak.load() - before};
+  };
+  for (auto _ : state) {
+    std::shared_ptr<Document> doc;
+    measure(parts[0], [&] { doc = Document::load(path); });
+    qv::browser::PageResources resources;
+    std::unique_ptr<qv::browser::PageLayout> layout;
+    measure(parts[1], [&] {
+      layout = std::make_unique<qv::browser::PageLayout>(resources, *doc, qv::browser::PageSlice{},
+                                                         qv::browser::LayoutOptions{}, nullptr);
+    });
+    measure(parts[2], [&] { layout->layout(kWidth, kHeight); });
+    measure(parts[3], [&] { layout->draw(f.dc, 0, 0, kAll, POINT{0, 0}); });
+  }
+  static const char* const kNames[] = {"model", "engine document", "layout", "paint"};
+  for (int i = 0; i < 4; ++i) {
+    gResults[std::string("KB live, ") + kNames[i] + ", " + page] = static_cast<double>(parts[i].live) / 1024;
+    gResults[std::string("KB peak, ") + kNames[i] + ", " + page] = static_cast<double>(parts[i].peak) / 1024;
+  }
 }
 
 // A page scrolled to its middle and painted there once.
@@ -364,6 +403,7 @@ void BareEngineLayout(benchmark::State& state, const char* page) {
 
 BENCHMARK_CAPTURE(LibXml2Parse, disc, "disc")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadLayoutPaint, disc, "disc")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PageParts, disc, "disc")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibXml2Parse, page200k, "200k")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadLayoutPaint, page200k, "200k")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RepaintScrolled, page200k, "200k")->Unit(benchmark::kMillisecond);
@@ -403,6 +443,11 @@ int main(int argc, char** argv) {
   std::printf("  peak over libxml2's tree: disc %.2f, 200 KB %.2f, 1 MB %.2f, %.1f MB %.2f (aim < 3)\n",
               at("peak over libxml2's tree, disc"), at("peak over libxml2's tree, 200k"),
               at("peak over libxml2's tree, disc1m"), bigMb, at("peak over libxml2's tree, discbig"));
+  std::printf("  the disc page's parts, KB live (peak while made): model %.0f (%.0f), engine document %.0f (%.0f), "
+              "layout with pictures %.0f (%.0f), paint %.0f (%.0f); libxml2's tree %.0f\n",
+              at("KB live, model, disc"), at("KB peak, model, disc"), at("KB live, engine document, disc"),
+              at("KB peak, engine document, disc"), at("KB live, layout, disc"), at("KB peak, layout, disc"),
+              at("KB live, paint, disc"), at("KB peak, paint, disc"), at("libxml2 tree KB, disc"));
   std::printf("  freeing: 1 MB %.2f ms, %.1f MB %.2f ms (aim < 50 ms)\n", at("freeing ms, disc1m"), bigMb,
               at("freeing ms, discbig"));
   return 0;
