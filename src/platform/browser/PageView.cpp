@@ -415,9 +415,9 @@ bool PageView::layAhead() {
     oldest->layout.reset();
   }
   pieceLayout(*next);
-  // Measured, the slice may move the ones below it and the view's place,
-  // and the scroll bar's thumb with them.
-  if (scrollTop_ != top || pieces_.back().top + pieces_.back().height != end) invalidate();
+  // Measured, the slice may move the view's place and, with the page's
+  // height, the scroll bar's thumb.
+  if (scrollTop_ != top || (barShown_ && pieces_.back().top + pieces_.back().height != end)) invalidate();
   return true;
 }
 
