@@ -1,20 +1,24 @@
 #!/bin/sh
-# The runtime with a long page: the demo disc's start page grown to about
-# 10 MB in the disc's own layout (its header, then one content wrapper of
+# The runtime with a long page: the demo disc's start page grown to the
+# largest page the control takes (a little under 8 MB) in the disc's own layout (its header, then one content wrapper of
 # catalogue sections), shown, scrolled by the wheel and by page-down, and
 # closed, each step timed by the driver's stopwatch (scroll.drv). The disc
 # is staged in <build>/bigpage/; the log and the screenshots land in
 # ./bigpage-shots/, and the log is printed.
 #
-#   examples/bigpage/run.sh          about 10 MB
-#   examples/bigpage/run.sh 1        about 1 MB (the size in MB)
+#   examples/bigpage/run.sh          the largest page (8 MB less 64 KB)
+#   examples/bigpage/run.sh 1        about 1 MB (the size in MB, at most the largest)
 #
 # QV_BUILD names another build folder (default: build).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${QV_BUILD:-$root/build}" && pwd)
-mb=${1:-10}
+mb=${1:-8}
+# The control refuses a page of more than 8 MB with its error page.
+bytes=$((mb * 1048576))
+largest=$((8 * 1048576 - 65536))
+if [ "$bytes" -gt "$largest" ]; then bytes=$largest; fi
 shots=$(pwd)/bigpage-shots
 stage=$build/bigpage
 
@@ -28,7 +32,7 @@ cp "$root/examples/disc/style.css" "$root/examples/disc/logo.gif" "$stage/"
 cp "$build/bin/qvlaunch" "$stage/qvlaunch.exe"
 printf '[autorun]\r\nopen=qvlaunch.exe\r\n\r\n[quorvel]\r\nstartpage=index.html\r\nwindowcaption=A long page\r\nwindowwidth=640\r\nwindowheight=480\r\nhidesplashscreen=1\r\n' \
   > "$stage/autorun.inf"
-awk -v bytes=$((mb * 1048576)) 'BEGIN {
+awk -v bytes=$bytes 'BEGIN {
   split("setup program manual picture folder disc menu install read start version update driver help", w, " ")
   print "<html><head><title>A long page</title><link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"></head><body>"
   print "<div id=\"head\"><img src=\"logo.gif\" width=\"300\" height=\"44\" alt=\"A long page\"></div>"

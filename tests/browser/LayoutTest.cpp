@@ -2,10 +2,16 @@
 // their border boxes in the view at 640 x 480 (left, top, width, height),
 // as the approved pictures of PicturesTest show them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "PageFixture.h"
+#include "Sanitizer.h"
 
 namespace qvtest {
 namespace {
@@ -102,17 +108,24 @@ TEST_F(LayoutTest, AChangeThroughTheObjectModelIsLaidOutAgain) {
   EXPECT_FALSE(view->boxOf(*nav));
 }
 
-// A long page in each of the layouts that disc pages have: straight under
-// the body, in a wrapper under a header, in the long cell of a layout
-// table beside a navigation column, and as a long list.
-TEST_F(LayoutTest, ABigPageIsLaidOutInSlicesOnlyWhereItIsSeen) {
+// The sections of a long catalogue page, "s1" to "s<count>", each with a
+// link "l<n>".
+std::string catalogueSections(int count) {
   std::string sections;
-  for (int i = 1; i <= 400; ++i) {
+  for (int i = 1; i <= count; ++i) {
     const std::string n = std::to_string(i);
     sections += "<h3 id=\"s" + n + "\">Section " + n + "</h3><p>Words of the section, enough of them to fill a line "
                 "of the window and to wrap onto a second line, as on a long catalogue page of a disc.</p>"
                 "<ul><li><a id=\"l" + n + "\" href=\"item" + n + ".html\">Item " + n + "</a></li></ul>\n";
   }
+  return sections;
+}
+
+// A long page in each of the layouts that disc pages have: straight under
+// the body, in a wrapper under a header, in the long cell of a layout
+// table beside a navigation column, and as a long list.
+TEST_F(LayoutTest, ABigPageIsLaidOutInSlicesOnlyWhereItIsSeen) {
+  const std::string sections = catalogueSections(400);
   std::string list = "<ul id=\"list\">";
   for (int i = 1; i <= 600; ++i) {
     const std::string n = std::to_string(i);
@@ -197,6 +210,103 @@ TEST_F(LayoutTest, AColumnBackgroundReachesTheRowsOfEverySlice) {
     // The cell's corner, inside its padding, beside its text.
     EXPECT_EQ(picture.at(cell->left + 1, cell->top + 1) & 0xFFFFFFu, 0x00FF00u);
   }
+}
+
+// Between a person's steps the view lays out the slices that the next steps
+// show (a screen up, two down, the page's first and last screens), so that
+// the steps themselves lay out nothing; while it measures slices above the
+// view, what the view shows stays where it is.
+TEST_F(LayoutTest, ABigPageIsLaidOutAheadOfTheStepsBetweenThem) {
+  writeFile("site/big.html", "<html><body><div id=\"head\"><h1>Disc</h1></div><div id=\"page\">" +
+                                 catalogueSections(1500) + "<p id=\"foot\">The end.</p></div></body></html>");
+  auto view = show(hostPath("site/big.html"));
+  // The page's very end shows at the view's bottom after End, whether the
+  // slices there were laid out ahead or only by the step itself.
+  const auto expectEnd = [&] {
+    const auto foot = view->boxOf(*view->document()->elementById("foot"));
+    ASSERT_TRUE(foot);
+    EXPECT_GT(foot->top, kHeight / 2);
+    EXPECT_LE(foot->bottom, kHeight);
+  };
+  view->scrollTo(view->contentHeight());
+  (void)render(*view);
+  expectEnd();
+  view = show(hostPath("site/big.html"));
+  ASSERT_TRUE(view->scrollToFragment("s700"));
+  const auto shown = render(*view);
+  ASSERT_EQ(view->laidOutSlices(), 1u);
+  // Lays ahead until done; the slices it keeps stay within the view's count.
+  const auto layAhead = [&] {
+    int rounds = 0;
+    while (view->layAhead()) ASSERT_LT(++rounds, 100);
+    EXPECT_LE(view->laidOutSlices(), qv::browser::PageView::kKeptSlices);
+  };
+  layAhead();
+  EXPECT_GT(view->laidOutSlices(), 3u);
+  EXPECT_EQ(differingPixels(render(*view), shown), 0);
+  const int page = view->viewHeight() - qv::browser::PageView::kLineStep;
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"wheel", [&] { view->scrollBy(3 * qv::browser::PageView::kLineStep); }},
+      {"page-down", [&] { view->scrollBy(page); }},
+      {"page-down again", [&] { view->scrollBy(page); }},
+      {"page-up", [&] { view->scrollBy(-page); }},
+      {"End", [&] { view->scrollTo(view->contentHeight()); }},
+      {"Home", [&] { view->scrollTo(0); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    const size_t before = view->laidOutSlices();
+    const int top = view->scrollTop();
+    step();
+    (void)render(*view);
+    EXPECT_NE(view->scrollTop(), top);
+    EXPECT_EQ(view->laidOutSlices(), before);
+    if (std::string(name) == "End") expectEnd();
+    if (std::string(name) != "Home") layAhead();
+  }
+  // The walk ended at the top: the page's own first screen.
+  EXPECT_EQ(view->scrollTop(), 0);
+  const auto head = view->boxOf(*view->document()->elementById("s1"));
+  ASSERT_TRUE(head);
+  EXPECT_LT(head->bottom, kHeight);
+}
+
+// Runs of blanks cost the engine a box each: where they cannot show they go
+// as one, so a page of 4 MB of blank runs stays within a bound its model
+// sets (it took some 1.2 GB), while preformatted text, by its element or by
+// the page's style, keeps every blank.
+TEST_F(LayoutTest, RunsOfBlanksCostOnlyWhereTheyShow) {
+  writeFile("site/blanks.html",
+            "<html><head><style>.kept { white-space: pre }</style></head><body>"
+            "<p><span id=\"normal\">a        b</span></p>"
+            "<pre><span id=\"pre\">a        b</span></pre>"
+            "<div class=\"kept\"><span id=\"styled\">a        b</span></div></body></html>");
+  auto view = show(hostPath("site/blanks.html"));
+  (void)render(*view);
+  const auto width = [&](const char* id) {
+    const auto box = view->boxOf(*view->document()->elementById(id));
+    return box ? box->right - box->left : 0;
+  };
+  EXPECT_GT(width("normal"), 0);
+  EXPECT_GT(width("pre"), 2 * width("normal"));
+  EXPECT_GT(width("styled"), 2 * width("normal"));
+
+  std::string page = "<html><body><p>";
+  while (page.size() < (4u << 20)) page += "word" + std::string(4000, ' ') + "\n" + std::string(4000, '\t');
+  writeFile("site/blank-runs.html", page + "</p></body></html>");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto big = show(hostPath("site/blank-runs.html"));
+    const int height = big->contentHeight();
+    (void)render(*big);
+    _exit(height > 0 ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(usage.ru_maxrss, qvtest::memoryBoundKb(200L << 10)) << "KB";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace qv::browser {
 namespace {
 
 constexpr long kResourceTimeoutMs = 15000;
+// The pixels of one band of a transparent picture drawn (16 KB).
+constexpr int kBlendBandPixels = 4096;
 
 // The charset a style sheet names in its first rule: @charset "name";
 std::string cssCharset(const std::string& bytes) {
@@ -107,12 +109,15 @@ void drawPicture(HDC dc, const PageImage& picture, const RECT& dest, const RECT&
     return;
   }
   // Transparency: what is under the picture is read, blended with the
-  // picture's pixels (the nearest one for a scaled picture) and put back.
+  // picture's pixels (the nearest one for a scaled picture) and put back,
+  // a band of rows at a time, so that a picture costs a band's copy while it
+  // is drawn, not a copy of all it covers.
   const int aw = area.right - area.left, ah = area.bottom - area.top;
+  const int bandRows = std::clamp(kBlendBandPixels / aw, 1, ah);
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bmi.bmiHeader.biWidth = aw;
-  bmi.bmiHeader.biHeight = -ah;
+  bmi.bmiHeader.biHeight = -bandRows;
   bmi.bmiHeader.biPlanes = 1;
   bmi.bmiHeader.biBitCount = 32;
   bmi.bmiHeader.biCompression = BI_RGB;
@@ -124,29 +129,32 @@ void drawPicture(HDC dc, const PageImage& picture, const RECT& dest, const RECT&
   }
   HDC mem = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(mem, section);
-  BitBlt(mem, 0, 0, aw, ah, dc, area.left, area.top, SRCCOPY);
-  GdiFlush();
   auto* px = static_cast<std::uint32_t*>(bits);
-  for (int y = 0; y < ah; ++y) {
-    const int sy = static_cast<int>(static_cast<long long>(area.top - dest.top + y) * img.height / dh);
-    for (int x = 0; x < aw; ++x) {
-      const int sx = static_cast<int>(static_cast<long long>(area.left - dest.left + x) * img.width / dw);
-      const std::uint32_t s = img.at(std::clamp(sx, 0, img.width - 1), std::clamp(sy, 0, img.height - 1));
-      const std::uint32_t a = s >> 24;
-      if (a == 0) continue;
-      std::uint32_t& d = px[static_cast<size_t>(y) * aw + x];
-      if (a == 255) {
-        d = s & 0x00FFFFFFu;
-        continue;
+  for (int band = 0; band < ah; band += bandRows) {
+    const int rows = std::min(bandRows, ah - band);
+    BitBlt(mem, 0, 0, aw, rows, dc, area.left, area.top + band, SRCCOPY);
+    GdiFlush();
+    for (int y = 0; y < rows; ++y) {
+      const int sy = static_cast<int>(static_cast<long long>(area.top + band - dest.top + y) * img.height / dh);
+      for (int x = 0; x < aw; ++x) {
+        const int sx = static_cast<int>(static_cast<long long>(area.left - dest.left + x) * img.width / dw);
+        const std::uint32_t s = img.at(std::clamp(sx, 0, img.width - 1), std::clamp(sy, 0, img.height - 1));
+        const std::uint32_t a = s >> 24;
+        if (a == 0) continue;
+        std::uint32_t& d = px[static_cast<size_t>(y) * aw + x];
+        if (a == 255) {
+          d = s & 0x00FFFFFFu;
+          continue;
+        }
+        auto mix = [&](int shift) {
+          const std::uint32_t sc = (s >> shift) & 0xFF, dc2 = (d >> shift) & 0xFF;
+          return ((sc * a + dc2 * (255 - a) + 127) / 255) << shift;
+        };
+        d = mix(16) | mix(8) | mix(0);
       }
-      auto mix = [&](int shift) {
-        const std::uint32_t sc = (s >> shift) & 0xFF, dc2 = (d >> shift) & 0xFF;
-        return ((sc * a + dc2 * (255 - a) + 127) / 255) << shift;
-      };
-      d = mix(16) | mix(8) | mix(0);
     }
+    BitBlt(dc, area.left, area.top + band, aw, rows, mem, 0, 0, SRCCOPY);
   }
-  BitBlt(dc, area.left, area.top, aw, ah, mem, 0, 0, SRCCOPY);
   SelectObject(mem, old);
   DeleteDC(mem);
   DeleteObject(section);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/browser/PageSourceBlanks.h"
 #include "platform/browser/StyleSheetText.h"
 
 namespace qv::browser {
@@ -195,8 +196,9 @@ class Writer {
       const Element* node;
       int depth, tables;
       bool closing, written;
+      bool preformatted = false;  // in an element that keeps its blanks
     };
-    std::vector<Step> stack{{&top, depth, tables, false, false}};
+    std::vector<Step> stack{{&top, depth, tables, false, false, options_.collapseBlanks && inPreformatted(top)}};
     while (!stack.empty()) {
       Step s = stack.back();
       stack.pop_back();
@@ -207,7 +209,7 @@ class Writer {
       }
       const std::string& tag = e.tagName();
       if (tag.empty()) {
-        escapeText(out_, e.text());
+        escapeText(out_, options_.collapseBlanks && !s.preformatted ? collapsedBlanks(e.text()) : e.text());
         continue;
       }
       if (tag == "NOSCRIPT" && options_.scriptsEnabled) continue;
@@ -227,8 +229,9 @@ class Writer {
         continue;
       }
       const auto& kids = e.childNodes();
+      const bool pre = s.preformatted || keepsBlanks(tag);
       for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-        stack.push_back({*it, s.depth + (write ? 1 : 0), tablesHere, false, false});
+        stack.push_back({*it, s.depth + (write ? 1 : 0), tablesHere, false, false, pre});
     }
   }
 

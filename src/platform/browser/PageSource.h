@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,17 @@ struct PageSlice {
 
 struct SourceOptions {
   bool scriptsEnabled = true;  // NOSCRIPT stays out
+  // Runs of blanks go out as one blank outside preformatted elements (PRE,
+  // XMP, LISTING, PLAINTEXT, BUTTON): the engine makes a box of every blank
+  // character, and where white space collapses only the first shows.
+  bool collapseBlanks = false;
 };
+
+// Whether the page's styles may keep blanks elsewhere than in preformatted
+// elements (a "white-space: pre..." in a STYLE, a style attribute or a linked
+// sheet, or an @import, whose sheets are not looked at); `linkedSheet` gives
+// a linked sheet's text by its address as the LINK writes it.
+bool stylesKeepBlanks(const Document& doc, const std::function<std::string(const std::string& href)>& linkedSheet);
 
 // The boxes the engine makes of a subtree: one per element, two per word
 // (the word and the blank after it).

@@ -261,6 +261,10 @@ int PageView::viewHeight() const {
 void PageView::planPieces() {
   pieces_.clear();
   if (!doc_ || isFrameset()) return;
+  const std::string base = baseUrlOf(*doc_);
+  collapseBlanks_ = !stylesKeepBlanks(*doc_, [&](const std::string& href) {
+    return resources_->styleSheet(resolveUrl(base, href), doc_->charset()).value_or("");
+  });
   for (const PageSlice& s : planSlices(*doc_, kSliceItems, kWholeItems)) {
     Piece p;
     p.slice = s;
@@ -275,17 +279,22 @@ PageLayout* PageView::pieceLayout(size_t index) {
   if (p.layout) return p.layout.get();
   LayoutOptions lo;
   lo.source.scriptsEnabled = options_.scripts;
+  lo.source.collapseBlanks = collapseBlanks_;
   lo.hints.scriptsEnabled = options_.scripts;
   lo.hints.frameMarginWidth = marginWidth_;
   lo.hints.frameMarginHeight = marginHeight_;
   p.layout = std::make_unique<PageLayout>(*resources_, *doc_, p.slice, lo, host_.get());
   const RECT vp = viewport();
-  const int oldBottom = p.top + p.height;
-  const int h = p.layout->layout(vp.right - vp.left, vp.bottom - vp.top);
-  // Content above the view keeps its place on the screen when a slice
-  // above it turns out higher or lower than estimated.
-  if (pieces_.size() > 1 && oldBottom <= scrollTop_) scrollTop_ = std::max(0, scrollTop_ + h - p.height);
-  p.height = h;
+  // What the view shows keeps its place on the screen when a slice above it
+  // turns out higher or lower than estimated, and when the estimates of the
+  // others change with what this one measures: the view stays at its offset
+  // into the slice at its top, or at the page's end when it was there.
+  const int vh = vp.bottom - vp.top;
+  const bool atEnd = scrollTop_ > 0 && scrollTop_ >= pieces_.back().top + pieces_.back().height - vh;
+  size_t anchor = 0;
+  while (anchor + 1 < pieces_.size() && scrollTop_ >= pieces_[anchor].top + pieces_[anchor].height) ++anchor;
+  const int into = scrollTop_ - pieces_[anchor].top;
+  p.height = p.layout->layout(vp.right - vp.left, vh);
   p.measured = true;
   long long items = 0, height = 0;
   for (const Piece& q : pieces_)
@@ -295,6 +304,8 @@ PageLayout* PageView::pieceLayout(size_t index) {
     }
   if (items > 0) pixelsPerItem_ = static_cast<double>(height) / static_cast<double>(items);
   placePieces();
+  if (pieces_.size() > 1)
+    scrollTop_ = std::max(0, atEnd ? pieces_.back().top + pieces_.back().height - vh : pieces_[anchor].top + into);
   // Only a few slices stay laid out: the ones used longest ago go.
   size_t kept = 0;
   for (const Piece& q : pieces_) kept += q.layout ? 1 : 0;
@@ -369,6 +380,45 @@ size_t PageView::laidOutSlices() const {
   size_t n = 0;
   for (const Piece& p : pieces_) n += p.layout ? 1 : 0;
   return n;
+}
+
+bool PageView::layAhead() {
+  prepare();
+  if (pieces_.size() <= 1 || isFrameset()) return false;
+  const int vh = viewHeight(), top = scrollTop_;
+  const int end = pieces_.back().top + pieces_.back().height;
+  // Nearest first: what the next steps down, up, to the end and home show.
+  struct Span {
+    int from, to;
+    bool upwards;
+  };
+  const Span spans[] = {{top, top + 3 * vh, false}, {top - vh, top, true}, {end - vh, end, false}, {0, vh, false}};
+  std::vector<size_t> wanted;
+  for (const Span& s : spans)
+    for (size_t k = 0; k < pieces_.size(); ++k) {
+      const size_t i = s.upwards ? pieces_.size() - 1 - k : k;
+      const Piece& p = pieces_[i];
+      if (p.top + p.height > s.from && p.top < s.to && std::find(wanted.begin(), wanted.end(), i) == wanted.end())
+        wanted.push_back(i);
+    }
+  const auto next = std::find_if(wanted.begin(), wanted.end(), [&](size_t i) { return !pieces_[i].layout; });
+  if (next == wanted.end()) return false;
+  // Room for it among the kept slices, made by one that is not wanted, so
+  // that laying ahead never drops what it has just laid out.
+  if (laidOutSlices() >= kKeptSlices) {
+    Piece* oldest = nullptr;
+    for (size_t i = 0; i < pieces_.size(); ++i)
+      if (pieces_[i].layout && std::find(wanted.begin(), wanted.end(), i) == wanted.end() &&
+          (!oldest || pieces_[i].used < oldest->used))
+        oldest = &pieces_[i];
+    if (!oldest) return false;
+    oldest->layout.reset();
+  }
+  pieceLayout(*next);
+  // Measured, the slice may move the view's place and, with the page's
+  // height, the scroll bar's thumb.
+  if (scrollTop_ != top || (barShown_ && pieces_.back().top + pieces_.back().height != end)) invalidate();
+  return true;
 }
 
 int PageView::contentHeight() {

@@ -125,6 +125,11 @@ class PageView {
   // The slices the page is laid out in, and how many are laid out now.
   size_t sliceCount() const;
   size_t laidOutSlices() const;
+  // The work the control does between messages: lays out one slice that
+  // scrolling will soon want (within a screen above the view and two below
+  // it, and the page's first and last screen, for Home and End) before it
+  // is wanted. False when there is none left to do.
+  bool layAhead();
 
   static constexpr int kLineStep = 19;      // one line of the arrows and the wheel
   static constexpr size_t kSliceItems = 800;
@@ -216,6 +221,7 @@ class PageView {
   std::vector<Piece> pieces_;
   unsigned long long useClock_ = 0;
   double pixelsPerItem_ = 0.8;
+  bool collapseBlanks_ = false;  // the page's styles keep no blanks outside PRE and its kin
   std::vector<FrameCell> cells_;
   std::vector<RECT> frameBars_;
   std::map<const Element*, std::unique_ptr<PageView>> frameViews_;  // frames and inline frames

@@ -23,6 +23,7 @@
 #include "platform/os/user/MessageBox.h"
 #include "platform/os/user/Paint.h"
 #include "platform/os/user/SysColors.h"
+#include "platform/os/user/Timer.h"
 #include "platform/os/user/Window.h"
 
 // Asks an object whether it is one of our controls.
@@ -38,6 +39,9 @@ namespace {
 
 constexpr char kWindowClass[] = "QvBrowserView";
 constexpr UINT kNavigateMessage = WM_APP + 0x3B1;
+// The timer by which a long page is laid out ahead between messages (a
+// timer's message comes only when no other waits).
+constexpr UINT_PTR kLayAheadTimer = 0x51560001;
 constexpr char kMessageCaption[] = "Message from webpage";
 // What the browser opens for F1 when its host shows no help of its own.
 constexpr char kOwnHelpFile[] = "iexplore.chm";
@@ -1592,6 +1596,13 @@ LRESULT WebBrowser::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       completeNavigation(static_cast<unsigned>(wParam));
       return 0;
     case WM_TIMER:
+      if (wParam == kLayAheadTimer) {
+        if (!view_ || !view_->layAhead()) {
+          KillTimer(hwnd_, kLayAheadTimer);
+          layingAhead_ = false;
+        }
+        return 0;
+      }
       if (script_ && script_->timer(wParam)) return 0;
       break;
     case WM_SIZE:
@@ -1607,6 +1618,8 @@ LRESULT WebBrowser::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (view_) {
         view_->setBounds(rc);
         view_->paint(dc, ps.rcPaint);
+        if (view_->sliceCount() > 1 && !layingAhead_)
+          layingAhead_ = SetTimer(hwnd_, kLayAheadTimer, USER_TIMER_MINIMUM, nullptr) != 0;
       } else {
         // Before the first page: the window's colour, as the platform's control.
         FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_WINDOW));

@@ -297,6 +297,7 @@ class WebBrowser final : public qv::com::DispatchObject<IWebBrowser2, IOleObject
   void fire(DISPID id, std::vector<VARIANT>& argsFirstFirst);
 
   HWND hwnd_ = nullptr;
+  bool layingAhead_ = false;  // the page view's work between messages is due
   HostSite host_;
   qv::com::ComPtr<EventPoint> events_;
   int frozen_ = 0;

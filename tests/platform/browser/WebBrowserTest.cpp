@@ -2,10 +2,12 @@
 // IDispatch, in-place activation, commands, the page view and the stand-in
 // library's version block.
 #include "BrowserHarness.h"
+#include "platform/desktop/Clock.h"
 #include "platform/desktop/Profile.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/gdi/Gdi.h"
 #include "platform/os/kernel/Version.h"
+#include "platform/os/user/Timer.h"
 #include "platform/os/user/WindowDc.h"
 
 #include <algorithm>
@@ -210,6 +212,32 @@ TEST_F(WebBrowserTest, DeepUnclosedPageLaysOut) {
   qv::browser::PageView view(doc, {});
   view.setBounds(RECT{0, 0, 600, 400});
   EXPECT_GT(view.contentHeight(), 0);
+}
+
+// A long page: the control lays out what scrolling will want next in the
+// time between messages (its timer), not while a step waits, and stops when
+// there is nothing left to lay out.
+TEST_F(WebBrowserTest, ALongPageIsLaidOutAheadBetweenMessages) {
+  std::string html = "<html><body><div id=\"head\">Disc</div><div id=\"page\">";
+  for (int i = 0; i < 1500; ++i)
+    html += "<h3>Section</h3><p>Words of the section, enough to fill a line of the window and more.</p>\n";
+  writeFile("site/long.html", html + "</div></body></html>");
+  go(windowsPath("site/long.html"));
+  UpdateWindow(control->window());
+  qv::browser::PageView* view = control->view();
+  ASSERT_TRUE(view);
+  ASSERT_GT(view->sliceCount(), 10u);
+  EXPECT_EQ(view->laidOutSlices(), 1u);
+  size_t laid = 0;
+  for (int tick = 0; tick < 50; ++tick) {
+    qv::desktop::Clock::advance(USER_TIMER_MINIMUM);
+    qv::os::pumpMessages();
+    UpdateWindow(control->window());
+    laid = view->laidOutSlices();
+  }
+  EXPECT_GE(laid, 3u);  // at least the one in view, the next and the last
+  EXPECT_LT(laid, view->sliceCount());
+  EXPECT_FALSE(view->layAhead());
 }
 
 TEST_F(WebBrowserTest, BrowserLibraryVersionIsReadFromTheSystemFolder) {
