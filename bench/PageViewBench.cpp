@@ -1,7 +1,6 @@
 // The browser control's page view: loading, laying out and painting the
-// demo disc's start page, a page of 200 KB and one as large as the control
-// takes (kMaxPageBytes), and pages of 1 MB and of that largest size in the
-// demo disc's own layout (a header, then one content wrapper), each beside
+// demo disc's start page, a page of 200 KB and one of 10 MB, and pages of
+// 1 MB and 10 MB in the demo disc's own layout (a header, then one content wrapper), each beside
 // a bare libxml2 parse of the same bytes and, for the disc layout, the
 // layout engine's whole layout of the page, in the same run. A walk over
 // the largest disc page times each step a person takes (the wheel,
@@ -102,8 +101,8 @@ using qv::browser::Document;
 using qv::browser::PageView;
 
 constexpr int kWidth = 640, kHeight = 480;
-// The largest page the control shows (a little under its byte limit).
-constexpr size_t kBigPage = qv::browser::kMaxPageBytes - (64u << 10);
+// A long page of 10 MB, well within the control's byte limit.
+constexpr size_t kBigPage = std::min<size_t>(10u << 20, qv::browser::kMaxPageBytes - (64u << 10));
 
 // A disc's catalogue page: sections with a heading, a paragraph, a list of
 // links and a small table, repeated up to `bytes`.

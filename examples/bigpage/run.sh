@@ -1,23 +1,23 @@
 #!/bin/sh
 # The runtime with a long page: the demo disc's start page grown to the
-# largest page the control takes (a little under 8 MB) in the disc's own layout (its header, then one content wrapper of
+# 10 MB page in the disc's own layout (its header, then one content wrapper of
 # catalogue sections), shown, scrolled by the wheel and by page-down, and
 # closed, each step timed by the driver's stopwatch (scroll.drv). The disc
 # is staged in <build>/bigpage/; the log and the screenshots land in
 # ./bigpage-shots/, and the log is printed.
 #
-#   examples/bigpage/run.sh          the largest page (8 MB less 64 KB)
-#   examples/bigpage/run.sh 1        about 1 MB (the size in MB, at most the largest)
+#   examples/bigpage/run.sh          a page of 10 MB
+#   examples/bigpage/run.sh 1        about 1 MB (the size in MB, at most 16 less 64 KB)
 #
 # QV_BUILD names another build folder (default: build).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${QV_BUILD:-$root/build}" && pwd)
-mb=${1:-8}
-# The control refuses a page of more than 8 MB with its error page.
+mb=${1:-10}
+# The control refuses a page of more than 16 MB with its error page.
 bytes=$((mb * 1048576))
-largest=$((8 * 1048576 - 65536))
+largest=$((16 * 1048576 - 65536))
 if [ "$bytes" -gt "$largest" ]; then bytes=$largest; fi
 shots=$(pwd)/bigpage-shots
 stage=$build/bigpage

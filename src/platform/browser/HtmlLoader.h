@@ -38,7 +38,7 @@ enum class LoadStatus { Ok, NotFound, CannotConnect, Timeout, HttpError, BadAddr
 // refused with the error page: far beyond any disc's page, and what keeps
 // one page's model and layout within a few hundred megabytes. Pictures and
 // style sheets, read as they come, may be larger up to kMaxDownloadBytes.
-constexpr std::size_t kMaxPageBytes = 8u << 20;
+constexpr std::size_t kMaxPageBytes = 16u << 20;
 constexpr std::size_t kMaxPageNodes = 600000;
 constexpr std::size_t kMaxDownloadBytes = 64u << 20;
 
