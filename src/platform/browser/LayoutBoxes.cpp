@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/browser/LayoutFlow.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
@@ -117,6 +118,7 @@ class Node : public Base, public NodeLink {
   void parse_styles(bool isReparse = false) override {
     Base::parse_styles(isReparse);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      settleFlowStyles(*this);
       const litehtml::style_display d = this->m_display;
       if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
         this->m_display = litehtml::display_table_row_group;
