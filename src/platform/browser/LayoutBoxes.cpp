@@ -109,7 +109,7 @@ std::optional<litehtml::position> clipOf(const litehtml::element& el, int x, int
 }
 
 template <class Base>
-class Node : public Base, public NodeLink {
+class Node : public Base, public NodeLink, public FlowRoom {
  public:
   Node(const std::shared_ptr<litehtml::document>& doc, Element* e) : Base(doc) { source = e; }
 
@@ -134,9 +134,40 @@ class Node : public Base, public NodeLink {
   // corner whatever its width, height and offsets; they are given back to
   // it once its contents are laid out at its width.
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
-    const int width = Base::render(x, y, maxWidth, secondPass);
-    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+    givenWidth = maxWidth;
+    takeDrop();
+    int width = Base::render(x, y, maxWidth, secondPass);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      if (const auto spot = placeBesideFloats(*this, y, maxWidth, width)) {
+        givenWidth = spot->width;
+        // The parent counts the width it needs from where it put the box.
+        width = Base::render(spot->x, spot->y, spot->width, secondPass) + spot->x - x;
+        // The way down is margin while the parent places the box, so that
+        // what follows comes after it; then the parent's box for it moves.
+        droppedBy_ = spot->y - y;
+        droppedMargin_ = this->m_margins.top += droppedBy_;
+      }
       if (!this->have_parent()) placeRoot();
+    }
+    return width;
+  }
+
+  void calc_outlines(int parentWidth) override {
+    Base::calc_outlines(parentWidth);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) verticalPercentages(*this, parentWidth);
+  }
+
+  void apply_vertical_align() override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+      if (this->get_display() == litehtml::display_table_cell && alignCellWithFloats(*this)) return;
+    Base::apply_vertical_align();
+  }
+
+  int place_element(const litehtml::element::ptr& el, int maxWidth) override {
+    const int width = Base::place_element(el, maxWidth);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+      if (auto* room = dynamic_cast<FlowRoom*>(el.get()))
+        if (const int by = room->takeDrop(); by && !this->m_boxes.empty()) moveBoxDown(*this->m_boxes.back(), by);
     return width;
   }
 
@@ -260,6 +291,13 @@ class Node : public Base, public NodeLink {
     }
   }
 
+  int takeDrop() override {
+    const int by = droppedBy_;
+    if (by && this->m_margins.top == droppedMargin_) this->m_margins.top -= by;
+    droppedBy_ = 0;
+    return by;
+  }
+
   void placeRoot() {
     auto doc = this->get_document();
     if (!doc) return;
@@ -306,6 +344,7 @@ class Node : public Base, public NodeLink {
   }
 
   bool rootPlaced_ = false;  // the root's own size or place given back
+  int droppedBy_ = 0, droppedMargin_ = 0;  // moved below floats: how far, and the margin that made
 
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {

@@ -1,9 +1,10 @@
 #include "platform/browser/LayoutFlow.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
-#include "platform/browser/InlineSplit.h"
+#include "platform/browser/SourceFlow.h"
 
 namespace qv::browser {
 
@@ -19,6 +20,12 @@ struct Fields : litehtml::html_tag {
   static auto margins() { return &Fields::m_margins; }
   static auto padding() { return &Fields::m_padding; }
   static auto borders() { return &Fields::m_borders; }
+  static auto boxes() { return &Fields::m_boxes; }
+  static auto floatsLeft() { return &Fields::m_floats_left; }
+  static auto floatsRight() { return &Fields::m_floats_right; }
+  static auto verticalAlign() { return &Fields::m_vertical_align; }
+  static auto cssWidth() { return &Fields::m_css_width; }
+  static auto style() { return &Fields::m_style; }
 };
 
 litehtml::css_length zero() {
@@ -44,7 +51,32 @@ void dropSide(litehtml::html_tag& tag, bool left) {
 
 }  // namespace
 
+// What "inherit" gives is the parent's computed length: an em of the
+// parent's font, where the engine takes the declared length again and
+// counts its ems in the element's own font.
+void inheritLengths(litehtml::html_tag& tag) {
+  auto* parent = dynamic_cast<litehtml::html_tag*>(tag.parent().get());
+  if (!parent) return;
+  const litehtml::style& own = tag.*Fields::style();
+  auto fix = [&](const char* name, litehtml::css_length& mine, const litehtml::css_length& theirs) {
+    const char* v = own.get_property(name);
+    if (!v || std::string(v) != "inherit") return;
+    mine = theirs;
+    if (theirs.units() == litehtml::css_units_em)
+      mine.set_value(theirs.val() * static_cast<float>(parent->get_font_size()), litehtml::css_units_px);
+  };
+  for (auto [set, prefix] : {std::pair{Fields::cssMargins(), "margin-"}, std::pair{Fields::cssPadding(), "padding-"}}) {
+    litehtml::css_margins& mine = tag.*set;
+    const litehtml::css_margins& theirs = (*parent).*set;
+    fix((std::string(prefix) + "top").c_str(), mine.top, theirs.top);
+    fix((std::string(prefix) + "right").c_str(), mine.right, theirs.right);
+    fix((std::string(prefix) + "bottom").c_str(), mine.bottom, theirs.bottom);
+    fix((std::string(prefix) + "left").c_str(), mine.left, theirs.left);
+  }
+}
+
 void settleFlowStyles(litehtml::html_tag& tag) {
+  inheritLengths(tag);
   // A border whose style is none or hidden is no border: the engine keeps
   // its width in the box all the same.
   litehtml::css_borders& cb = tag.*Fields::cssBorders();
@@ -80,5 +112,97 @@ void settleFlowStyles(litehtml::html_tag& tag) {
   if (*kind != kPieceStart) dropSide(tag, !rtl);
   if (*kind != kPieceEnd) dropSide(tag, rtl);
 }
+
+namespace {
+
+bool startsBlockContext(litehtml::html_tag& box) {
+  if (box.get_float() != litehtml::float_none) return false;
+  const litehtml::element_position at = box.get_element_position();
+  if (at != litehtml::element_position_static && at != litehtml::element_position_relative) return false;
+  const litehtml::style_display d = box.get_display();
+  if (d == litehtml::display_table) return true;
+  if (d != litehtml::display_block && d != litehtml::display_list_item) return false;
+  return box.is_replaced() || box.get_overflow() != litehtml::overflow_visible;
+}
+
+// The width of the parent's content box as it lays out its children.
+std::optional<int> contentWidth(litehtml::element& parent) {
+  const auto* room = dynamic_cast<const FlowRoom*>(&parent);
+  if (!room) return std::nullopt;
+  litehtml::css_length own = parent.get_css_width();
+  auto doc = parent.get_document();
+  if (!own.is_predefined() && doc && parent.get_display() != litehtml::display_table_cell)
+    return doc->cvt_units(own, parent.get_font_size(), room->givenWidth);
+  return room->givenWidth - parent.content_margins_left() - parent.content_margins_right();
+}
+
+}  // namespace
+
+std::optional<FlowSpot> placeBesideFloats(litehtml::html_tag& box, int y, int maxWidth, int& width) {
+  if (!startsBlockContext(box)) return std::nullopt;
+  litehtml::element::ptr parent = box.parent();
+  const std::optional<int> full = parent ? contentWidth(*parent) : std::nullopt;
+  // Without floats beside it, a box too wide for its parent just sticks out.
+  if (!full || maxWidth >= *full) return std::nullopt;
+  // A block of auto width fits anywhere: what sticks out of it is hidden.
+  if (box.get_display() != litehtml::display_table && !box.is_replaced() &&
+      (box.*Fields::cssWidth()).is_predefined()) {
+    const int room = maxWidth - box.content_margins_left() - box.content_margins_right();
+    if (box.get_position().width > room) box.get_position().width = std::max(0, room);
+    width = std::min(width, maxWidth);
+    return std::nullopt;
+  }
+  if (box.width() <= maxWidth) return std::nullopt;
+  const int top = parent->find_next_line_top(y, box.width(), *full);
+  if (top <= y) return std::nullopt;
+  int left = 0, right = *full;
+  parent->get_line_left_right(top, *full, left, right);
+  return FlowSpot{left, top, right - left};
+}
+
+bool alignCellWithFloats(litehtml::html_tag& cell) {
+  const auto& left = cell.*Fields::floatsLeft();
+  const auto& right = cell.*Fields::floatsRight();
+  if (left.empty() && right.empty()) return false;
+  auto& boxes = cell.*Fields::boxes();
+  // A cell holds its floats: they count in the height of its contents and
+  // move with them.
+  int contents = boxes.empty() ? 0 : boxes.back()->bottom();
+  for (const auto* side : {&left, &right})
+    for (const litehtml::floated_box& f : *side) contents = std::max(contents, f.pos.bottom());
+  const int room = cell.get_position().height - contents;
+  int by = 0;
+  if (room > 0 && cell.*Fields::verticalAlign() == litehtml::va_middle) by = room / 2;
+  if (room > 0 && cell.*Fields::verticalAlign() == litehtml::va_bottom) by = room;
+  if (by == 0) return true;
+  for (auto& b : boxes) b->y_shift(by);
+  for (const auto* side : {&left, &right})
+    for (const litehtml::floated_box& f : *side)
+      if (f.el && f.el->parent().get() == &cell) f.el->get_position().y += by;
+  return true;
+}
+
+void verticalPercentages(litehtml::html_tag& tag, int parentWidth) {
+  const litehtml::css_margins& cm = tag.*Fields::cssMargins();
+  const litehtml::css_margins& cp = tag.*Fields::cssPadding();
+  litehtml::margins& m = tag.*Fields::margins();
+  litehtml::margins& p = tag.*Fields::padding();
+  auto of = [&](const litehtml::css_length& l, int& out) {
+    if (l.units() == litehtml::css_units_percentage && !l.is_predefined())
+      out = static_cast<int>(static_cast<float>(parentWidth) * l.val() / 100.0f);
+  };
+  of(cm.top, m.top);
+  of(cm.bottom, m.bottom);
+  of(cp.top, p.top);
+  of(cp.bottom, p.bottom);
+}
+
+namespace {
+struct BoxFields : litehtml::box {
+  static auto top() { return &BoxFields::m_box_top; }
+};
+}  // namespace
+
+void moveBoxDown(litehtml::box& box, int by) { box.*BoxFields::top() += by; }
 
 }  // namespace qv::browser

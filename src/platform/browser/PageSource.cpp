@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/browser/InlineSplit.h"
+#include "platform/browser/SourceFlow.h"
 #include "platform/browser/StyleSheetText.h"
 
 namespace qv::browser {
@@ -218,7 +218,7 @@ class Writer {
       }
       const std::string& tag = e.tagName();
       if (tag.empty()) {
-        escapeText(out_, e.text());
+        if (!trailingBlank(e)) escapeText(out_, e.text());
         continue;
       }
       if (tag == "NOSCRIPT" && options_.scriptsEnabled) continue;
@@ -266,7 +266,7 @@ class Writer {
     return holds;
   }
 
-  // An inline that holds blocks, written as its pieces (see InlineSplit.h):
+  // An inline that holds blocks, written as its pieces (see SourceFlow.h):
   // the runs of inline content in inline pieces of it and of every split
   // inline around it, each block in block pieces of them all.
   void splitInline(const Element& e, int depth, int tables) {

@@ -1,4 +1,4 @@
-#include "platform/browser/InlineSplit.h"
+#include "platform/browser/SourceFlow.h"
 
 #include <string>
 
@@ -66,6 +66,17 @@ bool plainInline(const Element& e) {
   return tagIn(e.tagName(), {"SPAN", "A", "B", "I", "U", "S", "EM", "STRONG", "FONT", "SMALL", "BIG", "SUB", "SUP",
                              "CODE", "TT", "KBD", "VAR", "CITE", "ABBR", "ACRONYM", "DFN", "LABEL", "STRIKE", "INS",
                              "DEL", "NOBR", "SAMP"});
+}
+
+bool trailingBlank(const Element& text) {
+  const Element* parent = text.parent();
+  if (!text.tagName().empty() || !parent || !tagIn(parent->tagName(), {"TD", "TH"})) return false;
+  const auto& kids = parent->childNodes();
+  // Alone, it may stand between generated contents.
+  if (kids.size() < 2 || kids.back() != &text || kids[kids.size() - 2]->tagName().empty()) return false;
+  for (char c : text.text())
+    if (!isSpace(c)) return false;
+  return ownStyle(*parent, "white-space").rfind("pre", 0) != 0;
 }
 
 }  // namespace qv::browser

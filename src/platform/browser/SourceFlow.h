@@ -28,4 +28,9 @@ inline constexpr char kPieceStart = 's', kPieceEnd = 'e', kPieceMiddle = 'm', kP
 bool inFlowBlock(const Element& e);
 bool plainInline(const Element& e);
 
+// Whether a text node is blank and ends a table cell after an element,
+// where it can only add width: the engine keeps it in the cell's
+// shrink-to-fit width though it takes it off the line.
+bool trailingBlank(const Element& text);
+
 }  // namespace qv::browser
