@@ -136,7 +136,10 @@ class Node : public Base, public NodeLink, public FlowRoom {
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
     givenWidth = maxWidth;
     takeDrop();
+    const int marginBefore = this->m_margins.top;
     int width = Base::render(x, y, maxWidth, secondPass);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) takeFirstChildsMargin(*this);
+    marginGrowth = this->m_margins.top - marginBefore;
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       if (const auto spot = placeBesideFloats(*this, y, maxWidth, width)) {
         givenWidth = spot->width;
@@ -166,8 +169,13 @@ class Node : public Base, public NodeLink, public FlowRoom {
   int place_element(const litehtml::element::ptr& el, int maxWidth) override {
     const int width = Base::place_element(el, maxWidth);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
-      if (auto* room = dynamic_cast<FlowRoom*>(el.get()))
+      if (auto* room = dynamic_cast<FlowRoom*>(el.get())) {
         if (const int by = room->takeDrop(); by && !this->m_boxes.empty()) moveBoxDown(*this->m_boxes.back(), by);
+        if (const int up = marginTakenTwice(*this, *el, room->marginGrowth)) {
+          el->get_position().y -= up;
+          moveBoxDown(*this->m_boxes.back(), -up);
+        }
+      }
     return width;
   }
 

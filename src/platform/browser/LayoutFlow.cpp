@@ -197,6 +197,31 @@ void verticalPercentages(litehtml::html_tag& tag, int parentWidth) {
   of(cp.bottom, p.bottom);
 }
 
+int marginTakenTwice(litehtml::html_tag& parent, litehtml::element& child, int growth) {
+  auto& boxes = parent.*Fields::boxes();
+  if (growth <= 0 || boxes.empty()) return 0;
+  // The first child gives its margin to this box too, which places itself
+  // by it: the child goes back up to the top of the contents.
+  if (boxes.size() == 1) return parent.collapse_top_margin() ? growth : 0;
+  // After a block, the two margins collapse into the larger.
+  const int before = boxes[boxes.size() - 2]->bottom_margin();
+  const int now = child.margin_top(), then = now - growth;
+  return std::max(0, std::max(before, then) - then + now - std::max(before, now));
+}
+
+void takeFirstChildsMargin(litehtml::html_tag& box) {
+  auto& boxes = box.*Fields::boxes();
+  if (boxes.empty() || boxes.front()->get_type() != litehtml::box_block || !box.collapse_top_margin()) return;
+  litehtml::elements_vector first;
+  boxes.front()->get_elements(first);
+  if (first.size() != 1) return;
+  litehtml::margins& m = box.*Fields::margins();
+  const int by = first.front()->margin_top() - m.top;
+  if (by <= 0) return;
+  m.top += by;
+  box.get_position().y += by;
+}
+
 namespace {
 struct BoxFields : litehtml::box {
   static auto top() { return &BoxFields::m_box_top; }

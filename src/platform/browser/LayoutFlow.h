@@ -27,6 +27,7 @@ struct FlowRoom {
   virtual ~FlowRoom() = default;
   virtual int takeDrop() = 0;
   int givenWidth = 0;
+  int marginGrowth = 0;  // how much the top margin grew in the last layout
 };
 
 // Where a box goes that starts a block formatting context of its own (a
@@ -45,6 +46,17 @@ std::optional<FlowSpot> placeBesideFloats(litehtml::html_tag& box, int y, int ma
 // leaves out of its contents' height; false when it holds none (the
 // engine's own alignment is right then).
 bool alignCellWithFloats(litehtml::html_tag& cell);
+
+// A box whose top margin collapses with its first child's takes that
+// margin as its own: the engine leaves it out when the child keeps its own
+// children's margins apart (a border, a padding).
+void takeFirstChildsMargin(litehtml::html_tag& box);
+
+// The engine places a child by its top margin before laying it out, and
+// the child's margin may grow then, as it takes its own first child's: by
+// how much the child stands too low in its parent for it, having grown by
+// `growth` (it is placed after its parent's other boxes).
+int marginTakenTwice(litehtml::html_tag& parent, litehtml::element& child, int growth);
 
 // Moves the parent's box of such a box down by `by`.
 void moveBoxDown(litehtml::box& box, int by);
