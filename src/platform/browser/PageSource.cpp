@@ -151,7 +151,8 @@ void rawStyleText(std::string& out, const std::string& text) {
 
 class Writer {
  public:
-  Writer(const SourceOptions& options, std::vector<Element*>& nodes) : options_(options), nodes_(nodes) {}
+  Writer(const SourceOptions& options, std::vector<Element*>& nodes, FlowRules rules)
+      : options_(options), nodes_(nodes), rules_(std::move(rules)) {}
 
   // A start tag with the mark; `extraStyle` goes after the element's own
   // style. A piece of a split inline carries its kind, at the offset given
@@ -227,7 +228,7 @@ class Writer {
       const bool write = s.depth < kMaxDepth && !(isTablePart(tag) && tablesHere > kMaxTables);
       // A line break right after another one makes an empty line.
       if (tag == "BR" && followsBreak(e)) out_ += "&nbsp;";
-      if (write && (&e != &top || topStyle.empty()) && splitCalls_ < kMaxSplitNesting && plainInline(e) &&
+      if (write && (&e != &top || topStyle.empty()) && splitCalls_ < kMaxSplitNesting && plainInline(e, rules_) &&
           holdsBlock(e, 0)) {
         splitInline(e, s.depth, tablesHere);
         continue;
@@ -258,7 +259,7 @@ class Writer {
     if (auto it = holdsBlock_.find(&e); it != holdsBlock_.end()) return it->second;
     bool holds = false;
     for (const Element* k : e.childNodes())
-      if (inFlowBlock(*k) || (plainInline(*k) && holdsBlock(*k, nesting + 1))) {
+      if (inFlowBlock(*k, rules_) || (plainInline(*k, rules_) && holdsBlock(*k, nesting + 1))) {
         holds = true;
         break;
       }
@@ -275,9 +276,9 @@ class Writer {
     openPiece(split_.back());
     for (const Element* k : e.childNodes()) {
       const int inner = depth + 1;
-      if (plainInline(*k) && holdsBlock(*k, 0)) {
+      if (plainInline(*k, rules_) && holdsBlock(*k, 0)) {
         splitInline(*k, inner, tables);
-      } else if (inFlowBlock(*k)) {
+      } else if (inFlowBlock(*k, rules_)) {
         for (auto it = split_.rbegin(); it != split_.rend(); ++it) endTag(*it->element);
         for (const Piece& p : split_) startTag(*p.element, {}, kPieceBlock);
         // A block is a world of its own: what splits in it splits there.
@@ -322,6 +323,7 @@ class Writer {
   std::unordered_map<const Element*, long> counters_;
   const SourceOptions& options_;
   std::vector<Element*>& nodes_;
+  FlowRules rules_;
   std::string out_;
 };
 
@@ -406,7 +408,7 @@ std::vector<PageSlice> planSlices(const Document& doc, size_t sliceItems, size_t
 std::string pageSource(const Document& doc, const PageSlice& slice, const SourceOptions& options,
                        std::vector<Element*>& nodes) {
   nodes.clear();
-  Writer w(options, nodes);
+  Writer w(options, nodes, flowRules(doc));
   const Element* html = doc.documentElement();
   const Element* body = doc.body();
   if (!slice.flowRoot || !body) {
