@@ -134,25 +134,15 @@ class Node : public Base, public NodeLink, public FlowRoom {
   // corner whatever its width, height and offsets; they are given back to
   // it once its contents are laid out at its width.
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
-    givenWidth = maxWidth;
-    takeDrop();
-    const int marginBefore = this->m_margins.top;
-    int width = Base::render(x, y, maxWidth, secondPass);
-    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) takeFirstChildsMargin(*this);
-    marginGrowth = this->m_margins.top - marginBefore;
-    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
-      if (const auto spot = placeBesideFloats(*this, y, maxWidth, width)) {
-        givenWidth = spot->width;
-        // The parent counts the width it needs from where it put the box.
-        width = Base::render(spot->x, spot->y, spot->width, secondPass) + spot->x - x;
-        // The way down is margin while the parent places the box, so that
-        // what follows comes after it; then the parent's box for it moves.
-        droppedBy_ = spot->y - y;
-        droppedMargin_ = this->m_margins.top += droppedBy_;
-      }
+    if constexpr (!std::is_base_of_v<litehtml::html_tag, Base>) {
+      return Base::render(x, y, maxWidth, secondPass);
+    } else {
+      const int width = layOutInFlow(*this, x, y, maxWidth, [&](int atX, int atY, int room) {
+        return Base::render(atX, atY, room, secondPass);
+      });
       if (!this->have_parent()) placeRoot();
+      return width;
     }
-    return width;
   }
 
   void calc_outlines(int parentWidth) override {
@@ -168,14 +158,7 @@ class Node : public Base, public NodeLink, public FlowRoom {
 
   int place_element(const litehtml::element::ptr& el, int maxWidth) override {
     const int width = Base::place_element(el, maxWidth);
-    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
-      if (auto* room = dynamic_cast<FlowRoom*>(el.get())) {
-        if (const int by = room->takeDrop(); by && !this->m_boxes.empty()) moveBoxDown(*this->m_boxes.back(), by);
-        if (const int up = marginTakenTwice(*this, *el, room->marginGrowth)) {
-          el->get_position().y -= up;
-          moveBoxDown(*this->m_boxes.back(), -up);
-        }
-      }
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) afterPlacing(*this, *el);
     return width;
   }
 
@@ -299,13 +282,6 @@ class Node : public Base, public NodeLink, public FlowRoom {
     }
   }
 
-  int takeDrop() override {
-    const int by = droppedBy_;
-    if (by && this->m_margins.top == droppedMargin_) this->m_margins.top -= by;
-    droppedBy_ = 0;
-    return by;
-  }
-
   void placeRoot() {
     auto doc = this->get_document();
     if (!doc) return;
@@ -352,7 +328,6 @@ class Node : public Base, public NodeLink, public FlowRoom {
   }
 
   bool rootPlaced_ = false;  // the root's own size or place given back
-  int droppedBy_ = 0, droppedMargin_ = 0;  // moved below floats: how far, and the margin that made
 
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {

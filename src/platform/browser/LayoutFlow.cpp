@@ -54,7 +54,7 @@ void dropSide(litehtml::html_tag& tag, bool left) {
 // What "inherit" gives is the parent's computed length: an em of the
 // parent's font, where the engine takes the declared length again and
 // counts its ems in the element's own font.
-void inheritLengths(litehtml::html_tag& tag) {
+static void inheritLengths(litehtml::html_tag& tag) {
   auto* parent = dynamic_cast<litehtml::html_tag*>(tag.parent().get());
   if (!parent) return;
   const litehtml::style& own = tag.*Fields::style();
@@ -138,7 +138,17 @@ std::optional<int> contentWidth(litehtml::element& parent) {
 
 }  // namespace
 
-std::optional<FlowSpot> placeBesideFloats(litehtml::html_tag& box, int y, int maxWidth, int& width) {
+// Where a box goes that starts a block formatting context of its own (a
+// table, a block that hides its overflow, a replaced block), laid out at
+// (x, y) in the `maxWidth` its parent's floats leave it: when its margin
+// box is wider than that room, the first place lower down where it fits
+// beside the floats, or below them all; nullopt when it stays. A block of
+// auto width always stays, kept to the room however wide its contents, and
+// `width` (what it needs of its parent) with it.
+struct FlowSpot {
+  int x, y, width;
+};
+static std::optional<FlowSpot> placeBesideFloats(litehtml::html_tag& box, int y, int maxWidth, int& width) {
   if (!startsBlockContext(box)) return std::nullopt;
   litehtml::element::ptr parent = box.parent();
   const std::optional<int> full = parent ? contentWidth(*parent) : std::nullopt;
@@ -197,7 +207,11 @@ void verticalPercentages(litehtml::html_tag& tag, int parentWidth) {
   of(cp.bottom, p.bottom);
 }
 
-int marginTakenTwice(litehtml::html_tag& parent, litehtml::element& child, int growth) {
+// The engine places a child by its top margin before laying it out, and
+// the child's margin may grow then, as it takes its own first child's: by
+// how much the child stands too low in its parent for it, having grown by
+// `growth` (it is placed after its parent's other boxes).
+static int marginTakenTwice(litehtml::html_tag& parent, litehtml::element& child, int growth) {
   auto& boxes = parent.*Fields::boxes();
   if (growth <= 0 || boxes.empty()) return 0;
   // The first child gives its margin to this box too, which places itself
@@ -209,7 +223,10 @@ int marginTakenTwice(litehtml::html_tag& parent, litehtml::element& child, int g
   return std::max(0, std::max(before, then) - then + now - std::max(before, now));
 }
 
-void takeFirstChildsMargin(litehtml::html_tag& box) {
+// A box whose top margin collapses with its first child's takes that
+// margin as its own: the engine leaves it out when the child keeps its own
+// children's margins apart (a border, a padding).
+static void takeFirstChildsMargin(litehtml::html_tag& box) {
   auto& boxes = box.*Fields::boxes();
   if (boxes.empty() || boxes.front()->get_type() != litehtml::box_block || !box.collapse_top_margin()) return;
   litehtml::elements_vector first;
@@ -228,6 +245,56 @@ struct BoxFields : litehtml::box {
 };
 }  // namespace
 
-void moveBoxDown(litehtml::box& box, int by) { box.*BoxFields::top() += by; }
+// Moves a parent's box of a child down by `by`.
+static void moveBoxDown(litehtml::box& box, int by) { box.*BoxFields::top() += by; }
+
+namespace {
+
+// Gives back the way down of a box moved below floats (if the engine has
+// not worked its margins out anew since) and says how far it was.
+int takeDrop(litehtml::html_tag& box, FlowRoom& room) {
+  const int by = room.droppedBy;
+  litehtml::margins& m = box.*Fields::margins();
+  if (by && m.top == room.droppedMargin) m.top -= by;
+  room.droppedBy = 0;
+  return by;
+}
+
+}  // namespace
+
+int layOutInFlow(litehtml::html_tag& box, int x, int y, int maxWidth,
+                 const std::function<int(int x, int y, int maxWidth)>& layOut) {
+  auto* room = dynamic_cast<FlowRoom*>(&box);
+  if (!room) return layOut(x, y, maxWidth);
+  room->givenWidth = maxWidth;
+  takeDrop(box, *room);
+  litehtml::margins& m = box.*Fields::margins();
+  const int marginBefore = m.top;
+  int width = layOut(x, y, maxWidth);
+  takeFirstChildsMargin(box);
+  room->marginGrowth = m.top - marginBefore;
+  if (const auto spot = placeBesideFloats(box, y, maxWidth, width)) {
+    room->givenWidth = spot->width;
+    // The parent counts the width it needs from where it put the box.
+    width = layOut(spot->x, spot->y, spot->width) + spot->x - x;
+    // The way down is margin while the parent places the box, so that what
+    // follows comes after it; then the parent's box for it moves.
+    room->droppedBy = spot->y - y;
+    room->droppedMargin = m.top += room->droppedBy;
+  }
+  return width;
+}
+
+void afterPlacing(litehtml::html_tag& parent, litehtml::element& child) {
+  auto* room = dynamic_cast<FlowRoom*>(&child);
+  auto* tag = dynamic_cast<litehtml::html_tag*>(&child);
+  auto& boxes = parent.*Fields::boxes();
+  if (!room || !tag || boxes.empty()) return;
+  if (const int by = takeDrop(*tag, *room)) moveBoxDown(*boxes.back(), by);
+  if (const int up = marginTakenTwice(parent, child, room->marginGrowth)) {
+    child.get_position().y -= up;
+    moveBoxDown(*boxes.back(), -up);
+  }
+}
 
 }  // namespace qv::browser

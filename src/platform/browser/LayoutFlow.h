@@ -4,6 +4,7 @@
 
 #include <litehtml/litehtml.h>
 
+#include <functional>
 #include <optional>
 
 namespace qv::browser {
@@ -19,46 +20,32 @@ void settleFlowStyles(litehtml::html_tag& tag);
 // block's width.
 void verticalPercentages(litehtml::html_tag& tag, int parentWidth);
 
-// What our elements keep of their last layout for their children: the
-// width they were last given to lay themselves out in. A box moved below
-// floats (see placeBesideFloats) keeps the way down as top margin until
-// its parent has placed it: takeDrop takes it back and says how far.
+// What our elements keep of their last layout for their children and their
+// parent: the width they were last given to lay themselves out in, how
+// much their top margin grew in it, and how far they were moved down below
+// floats (see placeBesideFloats), which they keep as top margin until their
+// parent has placed them.
 struct FlowRoom {
   virtual ~FlowRoom() = default;
-  virtual int takeDrop() = 0;
   int givenWidth = 0;
-  int marginGrowth = 0;  // how much the top margin grew in the last layout
+  int marginGrowth = 0;
+  int droppedBy = 0, droppedMargin = 0;
 };
 
-// Where a box goes that starts a block formatting context of its own (a
-// table, a block that hides its overflow, a replaced block), laid out at
-// (x, y) in the `maxWidth` its parent's floats leave it: when its margin
-// box is wider than that room, the first place lower down where it fits
-// beside the floats, or below them all; nullopt when it stays. A block of
-// auto width always stays, kept to the room however wide its contents, and
-// `width` (what it needs of its parent) with it.
-struct FlowSpot {
-  int x, y, width;
-};
-std::optional<FlowSpot> placeBesideFloats(litehtml::html_tag& box, int y, int maxWidth, int& width);
+// An element's layout at (x, y) in maxWidth by `layOut` (the engine's),
+// mended where the engine lays the flow out otherwise than a browser: a
+// box too wide beside floats goes down, a parent takes its first child's
+// margin. What layOut gives back: the width the parent needs for it.
+int layOutInFlow(litehtml::html_tag& box, int x, int y, int maxWidth,
+                 const std::function<int(int x, int y, int maxWidth)>& layOut);
+// Once the parent has placed a child: the parent's box for a child moved
+// down goes down with it, and a child whose margin the parent or the block
+// before it already gave goes back up.
+void afterPlacing(litehtml::html_tag& parent, litehtml::element& child);
 
 // A table cell's vertical alignment when it holds floats, which the engine
 // leaves out of its contents' height; false when it holds none (the
 // engine's own alignment is right then).
 bool alignCellWithFloats(litehtml::html_tag& cell);
-
-// A box whose top margin collapses with its first child's takes that
-// margin as its own: the engine leaves it out when the child keeps its own
-// children's margins apart (a border, a padding).
-void takeFirstChildsMargin(litehtml::html_tag& box);
-
-// The engine places a child by its top margin before laying it out, and
-// the child's margin may grow then, as it takes its own first child's: by
-// how much the child stands too low in its parent for it, having grown by
-// `growth` (it is placed after its parent's other boxes).
-int marginTakenTwice(litehtml::html_tag& parent, litehtml::element& child, int growth);
-
-// Moves the parent's box of such a box down by `by`.
-void moveBoxDown(litehtml::box& box, int by);
 
 }  // namespace qv::browser
