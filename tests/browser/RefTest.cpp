@@ -49,7 +49,7 @@ TEST_F(PageTest, AFixedBoxStaysInTheViewportAsThePageScrolls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("beside-floats", "block-in-inline", "clip", "counters", "fixed", "font-fallback", "inherited-lengths", "margin-chain", "root-positioned", "root-sized", "row-groups", "sheet-errors", "table-groups", "table-overflow",
+INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("beside-floats", "block-in-inline", "clip", "counters", "fixed", "float-after-text", "font-fallback", "inherited-lengths", "margin-chain", "root-positioned", "root-sized", "row-groups", "sheet-errors", "table-groups", "table-overflow",
                                                            "transparent-border"), [](const auto& info) {
   std::string n = info.param;
   for (char& c : n)

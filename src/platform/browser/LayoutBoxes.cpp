@@ -157,6 +157,7 @@ class Node : public Base, public NodeLink, public FlowRoom {
   }
 
   int place_element(const litehtml::element::ptr& el, int maxWidth) override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) beforePlacing(*this, el, maxWidth);
     const int width = Base::place_element(el, maxWidth);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) afterPlacing(*this, *el);
     return width;

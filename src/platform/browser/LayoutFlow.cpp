@@ -242,6 +242,8 @@ static void takeFirstChildsMargin(litehtml::html_tag& box) {
 namespace {
 struct BoxFields : litehtml::box {
   static auto top() { return &BoxFields::m_box_top; }
+  static auto left() { return &BoxFields::m_box_left; }
+  static auto right() { return &BoxFields::m_box_right; }
 };
 }  // namespace
 
@@ -283,6 +285,25 @@ int layOutInFlow(litehtml::html_tag& box, int x, int y, int maxWidth,
     room->droppedMargin = m.top += room->droppedBy;
   }
   return width;
+}
+
+void beforePlacing(litehtml::html_tag& parent, const litehtml::element::ptr& child, int maxWidth) {
+  if (!child || child->get_float() == litehtml::float_none) return;
+  auto& boxes = parent.*Fields::boxes();
+  if (boxes.empty() || boxes.back()->get_type() != litehtml::box_line || boxes.back()->is_empty()) return;
+  litehtml::box& line = *boxes.back();
+  litehtml::elements_vector items;
+  line.get_elements(items);
+  if (items.empty()) return;
+  // A blank at the line's end would go if the line ended there.
+  int used = line.width();
+  for (auto it = items.rbegin(); it != items.rend() && (*it)->is_white_space(); ++it) used -= (*it)->width();
+  child->render(0, 0, maxWidth);
+  if (child->width() <= line.*BoxFields::right() - line.*BoxFields::left() - used) return;
+  // No room beside what the line holds: the float goes below the line, and
+  // the line goes on after it.
+  litehtml::line_context ctx{};
+  parent.new_box(items.back(), maxWidth, ctx);
 }
 
 void afterPlacing(litehtml::html_tag& parent, litehtml::element& child) {

@@ -38,6 +38,9 @@ struct FlowRoom {
 // margin. What layOut gives back: the width the parent needs for it.
 int layOutInFlow(litehtml::html_tag& box, int x, int y, int maxWidth,
                  const std::function<int(int x, int y, int maxWidth)>& layOut);
+// Before the parent places a child: a float too wide for what is left of
+// the line its inline content has begun starts a new line, below it.
+void beforePlacing(litehtml::html_tag& parent, const litehtml::element::ptr& child, int maxWidth);
 // Once the parent has placed a child: the parent's box for a child moved
 // down goes down with it, and a child whose margin the parent or the block
 // before it already gave goes back up.
