@@ -49,7 +49,7 @@ TEST_F(PageTest, AFixedBoxStaysInTheViewportAsThePageScrolls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "current-color", "first-letter-line", "fixed", "font-fallback", "generated-boxes", "inside-markers", "root-positioned", "root-sized", "row-groups", "selectors", "sheet-errors", "table-parts", "collapsed-borders", "collapsed-border-conflicts", "fixed-cell-background", "table-baselines", "table-body-overflow", "table-caption-overflow", "table-captions", "table-fixed", "table-groups", "table-overflow", "table-sizes",
+INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("beside-floats", "block-in-inline", "clip", "collapsed-border-conflicts", "collapsed-borders", "counters", "current-color", "first-letter-line", "fixed", "fixed-cell-background", "float-after-text", "font-fallback", "generated-boxes", "inherited-lengths", "inside-markers", "margin-chain", "root-positioned", "root-sized", "row-groups", "selectors", "sheet-errors", "table-baselines", "table-body-overflow", "table-caption-overflow", "table-captions", "table-fixed", "table-groups", "table-overflow", "table-parts", "table-sizes",
                                                            "transparent-border"), [](const auto& info) {
   std::string n = info.param;
   for (char& c : n)

@@ -27,6 +27,7 @@
 #include "platform/browser/GeneratedContent.h"
 #include "platform/browser/LayoutTableParts.h"
 #include "platform/browser/LayoutTables.h"
+#include "platform/browser/LayoutFlow.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
@@ -120,7 +121,7 @@ bool isColumn(const char* tag) {
 }
 
 template <class Base>
-class Node : public Base, public NodeLink {
+class Node : public Base, public NodeLink, public FlowRoom {
  public:
   Node(const std::shared_ptr<litehtml::document>& doc, Element* e) : Base(doc) { source = e; }
 
@@ -138,6 +139,7 @@ class Node : public Base, public NodeLink {
   void parse_styles(bool isReparse = false) override {
     Base::parse_styles(isReparse);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      settleFlowStyles(*this);
       placeInsideMarker(*this);
       takeCurrentColor(*this);
     }
@@ -169,20 +171,40 @@ class Node : public Base, public NodeLink {
   // it once its contents are laid out at its width. Tables and cells are
   // mended where the engine's layout of them falls short (LayoutTables).
   int render(int x, int y, int maxWidth, bool secondPass = false) override {
-    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+    if constexpr (!std::is_base_of_v<litehtml::html_tag, Base>) {
+      return Base::render(x, y, maxWidth, secondPass);
+    } else {
       if (!captionsAdopted_) {
         captionsAdopted_ = true;
         adoptCaptions(this->m_children);
       }
-    if (!pseudo_.line.empty()) joinFirstLine(*this);
-    int width = Base::render(x, y, maxWidth, secondPass);
-    if (!pseudo_.line.empty() && splitFirstLine(*this)) width = Base::render(x, y, maxWidth, secondPass);
-    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      const auto engine = [&](int atX, int atY, int room) { return Base::render(atX, atY, room, secondPass); };
+      if (!pseudo_.line.empty()) joinFirstLine(*this);
+      int width = layOutInFlow(*this, x, y, maxWidth, engine);
+      if (!pseudo_.line.empty() && splitFirstLine(*this)) width = layOutInFlow(*this, x, y, maxWidth, engine);
       if (!this->have_parent()) placeRoot();
       if (this->m_grid) width += mendTable(*this, *this->m_grid, maxWidth);
       mendMadeTables(*this);
       if (this->get_display() == litehtml::display_table_cell) width = std::max(width, cellWidth(*this));
+      return width;
     }
+  }
+
+  void calc_outlines(int parentWidth) override {
+    Base::calc_outlines(parentWidth);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) verticalPercentages(*this, parentWidth);
+  }
+
+  void apply_vertical_align() override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+      if (this->get_display() == litehtml::display_table_cell && alignCellWithFloats(*this)) return;
+    Base::apply_vertical_align();
+  }
+
+  int place_element(const litehtml::element::ptr& el, int maxWidth) override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) beforePlacing(*this, el, maxWidth);
+    const int width = Base::place_element(el, maxWidth);
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) afterPlacing(*this, *el);
     return width;
   }
 

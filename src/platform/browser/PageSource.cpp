@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/browser/PageSourceBlanks.h"
+#include "platform/browser/SourceFlow.h"
 #include "platform/browser/StyleSheetText.h"
 
 namespace qv::browser {
@@ -151,10 +152,13 @@ void rawStyleText(std::string& out, const std::string& text) {
 
 class Writer {
  public:
-  Writer(const SourceOptions& options, std::vector<Element*>& nodes) : options_(options), nodes_(nodes) {}
+  Writer(const SourceOptions& options, std::vector<Element*>& nodes, FlowRules rules)
+      : options_(options), nodes_(nodes), rules_(std::move(rules)) {}
 
-  // A start tag with the mark; `extraStyle` goes after the element's own style.
-  void startTag(const Element& e, const std::string& extraStyle = {}) {
+  // A start tag with the mark; `extraStyle` goes after the element's own
+  // style. A piece of a split inline carries its kind, at the offset given
+  // back.
+  size_t startTag(const Element& e, const std::string& extraStyle = {}, char piece = 0) {
     const std::string& tag = e.tagName();
     out_ += '<';
     out_ += lowerTag(tag);
@@ -182,7 +186,15 @@ class Writer {
       escapeAttribute(out_, extraStyle);
       out_ += '"';
     }
+    size_t pieceAt = std::string::npos;
+    if (piece) {
+      out_ += std::string(" ") + kPieceMark + "=\"";
+      pieceAt = out_.size();
+      out_ += piece;
+      out_ += '"';
+    }
     out_ += '>';
+    return pieceAt;
   }
   void endTag(const Element& e) {
     if (isVoid(e.tagName())) return;
@@ -209,7 +221,7 @@ class Writer {
       }
       const std::string& tag = e.tagName();
       if (tag.empty()) {
-        escapeText(out_, options_.collapseBlanks && !s.preformatted ? collapsedBlanks(e.text()) : e.text());
+        if (!trailingBlank(e)) escapeText(out_, options_.collapseBlanks && !s.preformatted ? collapsedBlanks(e.text()) : e.text());
         continue;
       }
       if (tag == "NOSCRIPT" && options_.scriptsEnabled) continue;
@@ -218,6 +230,11 @@ class Writer {
       const bool write = s.depth < kMaxDepth && !(isTablePart(tag) && tablesHere > kMaxTables);
       // A line break right after another one makes an empty line.
       if (tag == "BR" && followsBreak(e)) out_ += "&nbsp;";
+      if (write && (&e != &top || topStyle.empty()) && splitCalls_ < kMaxSplitNesting && plainInline(e, rules_) &&
+          holdsBlock(e, 0)) {
+        splitInline(e, s.depth, tablesHere);
+        continue;
+      }
       if (write) startTag(e, &e == &top ? topStyle : std::string());
       stack.push_back({&e, s.depth, tablesHere, true, write});
       if (keepsContentsOut(tag)) continue;
@@ -238,6 +255,63 @@ class Writer {
   std::string& text() { return out_; }
 
  private:
+  // Whether an inline element holds a block of the flow, in it or in an
+  // inline in it.
+  bool holdsBlock(const Element& e, int nesting) {
+    if (nesting > kMaxSplitNesting) return false;
+    if (auto it = holdsBlock_.find(&e); it != holdsBlock_.end()) return it->second;
+    bool holds = false;
+    for (const Element* k : e.childNodes())
+      if (inFlowBlock(*k, rules_) || (plainInline(*k, rules_) && holdsBlock(*k, nesting + 1))) {
+        holds = true;
+        break;
+      }
+    holdsBlock_[&e] = holds;
+    return holds;
+  }
+
+  // An inline that holds blocks, written as its pieces (see SourceFlow.h):
+  // the runs of inline content in inline pieces of it and of every split
+  // inline around it, each block in block pieces of them all.
+  void splitInline(const Element& e, int depth, int tables) {
+    ++splitCalls_;
+    split_.push_back({&e, {}});
+    openPiece(split_.back());
+    for (const Element* k : e.childNodes()) {
+      const int inner = depth + 1;
+      if (plainInline(*k, rules_) && holdsBlock(*k, 0)) {
+        splitInline(*k, inner, tables);
+      } else if (inFlowBlock(*k, rules_)) {
+        for (auto it = split_.rbegin(); it != split_.rend(); ++it) endTag(*it->element);
+        for (const Piece& p : split_) startTag(*p.element, {}, kPieceBlock);
+        // A block is a world of its own: what splits in it splits there.
+        std::vector<Piece> around = std::move(split_);
+        split_.clear();
+        subtree(*k, depth + static_cast<int>(around.size()), tables);
+        split_ = std::move(around);
+        for (auto it = split_.rbegin(); it != split_.rend(); ++it) endTag(*it->element);
+        for (Piece& p : split_) openPiece(p);
+      } else {
+        subtree(*k, inner, tables);
+      }
+    }
+    endTag(e);
+    // Only now is it known which inline piece was the last.
+    const std::vector<size_t>& at = split_.back().kinds;
+    for (size_t i = 0; i < at.size(); ++i) out_[at[i]] = i == 0 ? kPieceStart : i + 1 == at.size() ? kPieceEnd : kPieceMiddle;
+    split_.pop_back();
+    --splitCalls_;
+  }
+  struct Piece {
+    const Element* element;
+    std::vector<size_t> kinds;  // where each inline piece's kind was written
+  };
+  void openPiece(Piece& p) { p.kinds.push_back(startTag(*p.element, {}, kPieceMiddle)); }
+  static constexpr int kMaxSplitNesting = 32;
+  std::vector<Piece> split_;
+  int splitCalls_ = 0;
+  std::unordered_map<const Element*, bool> holdsBlock_;
+
   // List numbers, counted on from the item before in the same list.
   long number(const Element& item) {
     auto it = counters_.find(item.parent());
@@ -252,6 +326,7 @@ class Writer {
   std::unordered_map<const Element*, long> counters_;
   const SourceOptions& options_;
   std::vector<Element*>& nodes_;
+  FlowRules rules_;
   std::string out_;
 };
 
@@ -336,7 +411,7 @@ std::vector<PageSlice> planSlices(const Document& doc, size_t sliceItems, size_t
 std::string pageSource(const Document& doc, const PageSlice& slice, const SourceOptions& options,
                        std::vector<Element*>& nodes) {
   nodes.clear();
-  Writer w(options, nodes);
+  Writer w(options, nodes, flowRules(doc));
   const Element* html = doc.documentElement();
   const Element* body = doc.body();
   if (!slice.flowRoot || !body) {

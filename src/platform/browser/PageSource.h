@@ -9,6 +9,8 @@
 // SCRIPT and NOFRAMES left out (the controls and frames draw themselves).
 // Nesting deeper than the engine can take (kMaxDepth elements, kMaxTables
 // tables in tables) is flattened: the deeper tags go, their text stays.
+// An inline element that holds blocks goes out split around them, and a
+// blank ending a table cell after an element is left out (SourceFlow.h).
 //
 // Big pages are laid out in slices: runs of the children of the page's
 // flow root (the body, or the one element that holds all of it), each with
