@@ -57,5 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "
   return n;
 });
 
+INSTANTIATE_TEST_SUITE_P(Positioned, RefTest, ::testing::Values("positioned", "stacking"), [](const auto& info) {
+  return std::string(info.param);
+});
+
 }  // namespace
 }  // namespace qvtest

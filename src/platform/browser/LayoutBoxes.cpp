@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/browser/LayoutBorders.h"
+#include "platform/browser/LayoutPositioned.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
@@ -117,6 +119,8 @@ class Node : public Base, public NodeLink {
   void parse_styles(bool isReparse = false) override {
     Base::parse_styles(isReparse);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      mendBorderWidths(*this, this->m_css_borders, this->m_borders);
+      inheritOffsets(*this, this->m_style, this->m_css_offsets);
       const litehtml::style_display d = this->m_display;
       if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
         this->m_display = litehtml::display_table_row_group;
@@ -148,6 +152,27 @@ class Node : public Base, public NodeLink {
     size.height = std::max(size.height, y + placed.bottom() + this->m_padding.bottom + this->m_borders.bottom);
   }
 
+  // The boxes this one lists as positioned are placed by CSS 2.1's rules
+  // once the engine has sized them (LayoutPositioned.h).
+  void render_positioned(litehtml::render_type rt = litehtml::render_all) override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      const std::vector<StaticPlace> places = staticPlaces(this->m_positioned, rt);
+      Base::render_positioned(rt);
+      placePositioned(places);
+    } else {
+      Base::render_positioned(rt);
+    }
+  }
+
+  // A positioned box with z-index "auto" stacks nothing of its own.
+  void add_positioned(const litehtml::element::ptr& el) override {
+    if (litehtml::element::ptr up = this->parent(); up && el && passesOn(*this, *el)) {
+      up->add_positioned(el);
+      return;
+    }
+    Base::add_positioned(el);
+  }
+
   // The engine clips the contents of a block that hides its overflow but
   // not those of a table: they are clipped to its padding box here.
   void draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip, litehtml::draw_flag flag,
@@ -165,6 +190,12 @@ class Node : public Base, public NodeLink {
     }
     Base::draw_children(hdc, x, y, clip, flag, zindex);
     if (clipped) doc->container()->del_clip();
+    // The engine's walk for a stacking level stops at positioned boxes;
+    // those that make no stacking context hold boxes of this level too.
+    if (flag == litehtml::draw_positioned && zindex != 0)
+      for (size_t i = 0; i < this->get_children_count(); ++i)
+        if (litehtml::element::ptr k = this->get_child(static_cast<int>(i)); k && passesOn(*k, zindex))
+          k->draw_children(hdc, x + this->m_pos.x, y + this->m_pos.y, clip, flag, zindex);
   }
 
   // The engine knows no `clip`: the box and what it stacks are drawn

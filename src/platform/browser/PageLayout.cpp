@@ -384,14 +384,12 @@ CanvasBackground PageLayout::canvas() const {
   litehtml::element::ptr root = engine_->root();
   if (usable(root->get_background(true))) {
     bg = root->get_background(true);
-  } else {
-    for (size_t i = 0; i < root->get_children_count(); ++i) {
-      litehtml::element::ptr k = root->get_child(static_cast<int>(i));
-      if (k && k->is_body()) {
-        if (usable(k->get_background(true))) bg = k->get_background(true);
-        break;
-      }
-    }
+  } else if (const Element* body = doc_.body()) {
+    // Found through the page, as a root laid out as a table holds its
+    // body inside boxes of the engine's own.
+    const litehtml::element* k = boxElement(*body);
+    if (k && k->is_body()) bg = const_cast<litehtml::element*>(k)->get_background(true);
+    if (!usable(bg)) bg = nullptr;
   }
   if (!bg) return out;
   if (bg->m_color.alpha > 0) {
