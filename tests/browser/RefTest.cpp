@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("clip", "counters", "
   return n;
 });
 
-INSTANTIATE_TEST_SUITE_P(Positioned, RefTest, ::testing::Values("positioned", "stacking"), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(PositionedAndBidi, RefTest, ::testing::Values("bidi", "positioned", "stacking"), [](const auto& info) {
   return std::string(info.param);
 });
 

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/browser/BidiText.h"
 #include "platform/browser/LayoutBorders.h"
 #include "platform/browser/LayoutPositioned.h"
 #include "platform/browser/PageLayout.h"
@@ -120,6 +121,7 @@ class Node : public Base, public NodeLink {
     Base::parse_styles(isReparse);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       mendBorderWidths(*this, this->m_css_borders, this->m_borders);
+      if (startsRight(*this)) this->m_text_align = litehtml::text_align_right;
       inheritOffsets(*this, this->m_style, this->m_css_offsets);
       const litehtml::style_display d = this->m_display;
       if (d == litehtml::display_table_header_group || d == litehtml::display_table_footer_group)
@@ -188,7 +190,16 @@ class Node : public Base, public NodeLink {
       box += this->m_padding;
       doc->container()->set_clip(box, litehtml::border_radiuses(), true, true);
     }
-    Base::draw_children(hdc, x, y, clip, flag, zindex);
+    PageLayout* layout = flag == litehtml::draw_inlines ? layoutOf(*this) : nullptr;
+    if (layout && d != litehtml::display_inline && ordered()) {
+      // The lines' pieces in their visual order while the engine draws
+      // them (BidiText.h).
+      OrderedLines lines(*this);
+      Base::draw_children(hdc, x, y, clip, flag, zindex);
+      lines.drawReversed(*layout, reinterpret_cast<HDC>(hdc), x + this->m_pos.x, y + this->m_pos.y);
+    } else {
+      Base::draw_children(hdc, x, y, clip, flag, zindex);
+    }
     if (clipped) doc->container()->del_clip();
     // The engine's walk for a stacking level stops at positioned boxes;
     // those that make no stacking context hold boxes of this level too.
@@ -232,6 +243,11 @@ class Node : public Base, public NodeLink {
   }
 
  private:
+  bool ordered() {
+    if (ordering_ < 0) ordering_ = needsOrdering(*this) ? 1 : 0;
+    return ordering_ == 1;
+  }
+
   void drawRowGroup(litehtml::uint_ptr hdc, litehtml::element& group, int x, int y) {
     const litehtml::style_display gd = group.get_display();
     if (gd != litehtml::display_table_row_group && gd != litehtml::display_table_header_group &&
@@ -335,6 +351,7 @@ class Node : public Base, public NodeLink {
   }
 
   bool rootPlaced_ = false;  // the root's own size or place given back
+  int ordering_ = -1;  // whether its lines need ordering, once known
 
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {

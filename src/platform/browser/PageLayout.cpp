@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/browser/BidiText.h"
 #include "platform/browser/DefaultStyleSheet.h"
 #include "platform/browser/GeneratedContent.h"
 #include "platform/browser/LayoutBoxes.h"
@@ -458,7 +459,7 @@ int PageLayout::measure(const std::string& utf8, litehtml::uint_ptr font) {
   if (!f || utf8.empty()) return 0;
   HDC dc = resources_.measureDc();
   if (GetCurrentObject(dc, OBJ_FONT) != f->font) SelectObject(dc, f->font);
-  const std::string ansi = qv::os::utf8ToAnsi(utf8);
+  const std::string ansi = qv::os::utf8ToAnsi(withoutDirectionMarks(utf8));
   SIZE sz{};
   GetTextExtentPoint32(dc, ansi.c_str(), static_cast<int>(ansi.size()), &sz);
   return sz.cx;
@@ -474,7 +475,7 @@ void PageLayout::text(HDC dc, const std::string& utf8, litehtml::uint_ptr font, 
   SelectObject(dc, f->font);
   SetTextColor(dc, color);
   SetBkMode(dc, TRANSPARENT);
-  const std::string ansi = qv::os::utf8ToAnsi(utf8);
+  const std::string ansi = qv::os::utf8ToAnsi(withoutDirectionMarks(utf8));
   TextOut(dc, x, y, ansi.c_str(), static_cast<int>(ansi.size()));
 }
 

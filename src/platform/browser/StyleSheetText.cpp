@@ -371,6 +371,15 @@ void borderWidthKeywords(std::vector<Token>& value) {
   }
 }
 
+// The engine reads any number as a weight; CSS 2.1 has nine.
+bool validFontWeight(const std::string& v) {
+  static const char* const kWeights[] = {"normal", "bold", "bolder", "lighter", "inherit", "100", "200",
+                                         "300",    "400",  "500",    "600",     "700",     "800", "900"};
+  for (const char* k : kWeights)
+    if (v == k) return true;
+  return false;
+}
+
 // One declaration [from, to): "name: value", or "" when CSS 2.1 drops it.
 std::string declaration(const std::vector<Token>& t, size_t from, size_t to) {
   while (from < to && t[from].kind == Token::Space) ++from;
@@ -408,6 +417,7 @@ std::string declaration(const std::vector<Token>& t, size_t from, size_t to) {
     if (isDelim(k, '-') && j + 1 < valueTo && t[j + 1].kind == Token::Number && nonNegative(name)) return {};
   }
   if (!any) return {};
+  if (name == "font-weight" && !validFontWeight(lowerAscii(write(t, valueFrom, valueTo)))) return {};
   std::vector<Token> value(t.begin() + static_cast<std::ptrdiff_t>(valueFrom), t.begin() + static_cast<std::ptrdiff_t>(valueTo));
   if (name.compare(0, 6, "border") == 0) borderWidthKeywords(value);
   return name + ": " + write(value, 0, value.size()) + (important ? " !important" : "");
