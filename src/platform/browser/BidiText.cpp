@@ -53,7 +53,11 @@ bool hasRightToLeft(const std::string& text) {
 }
 
 // The embedding level a unicode-bidi element opens above `level`.
-int embedded(int level, bool rtl) { return rtl ? (level + 1) | 1 : (level + 2) & ~1; }
+int embedded(int level, bool rtl) {
+  constexpr int kDeepest = 125;  // the algorithm's own bound: deeper ones are ignored
+  const int next = rtl ? (level + 1) | 1 : (level + 2) & ~1;
+  return next > kDeepest ? level : next;
+}
 
 using Piece = OrderedLines::Piece;
 
@@ -100,28 +104,25 @@ void collect(const litehtml::element::ptr& el, int dx, int dy, int level, int fo
 void orderLine(std::vector<Piece*>& line) {
   const size_t n = line.size();
   auto embeddingType = [](int level) { return level % 2 ? -1 : 1; };
-  // Neutrals first, against the embedding levels as they stand.
-  std::vector<int> types(n);
+  // Neutrals first, against the embedding levels as they stand: a neutral
+  // takes the strong type before and after it in its level's run where
+  // they agree (the embedding's at the run's ends), its embedding's
+  // otherwise. One pass each way keeps long lines linear.
+  std::vector<int> before(n), after(n), types(n);
+  for (size_t i = 0; i < n; ++i) {
+    const bool fresh = i == 0 || line[i - 1]->level != line[i]->level;
+    const int last = fresh ? embeddingType(line[i]->level) : (line[i - 1]->type ? line[i - 1]->type : before[i - 1]);
+    before[i] = last;
+  }
+  for (size_t i = n; i-- > 0;) {
+    const bool fresh = i + 1 == n || line[i + 1]->level != line[i]->level;
+    after[i] = fresh ? embeddingType(line[i]->level) : (line[i + 1]->type ? line[i + 1]->type : after[i + 1]);
+  }
   for (size_t i = 0; i < n; ++i) {
     const Piece& p = *line[i];
-    int type = p.type;
-    if (type == 0 && !p.forced) {
-      // The strong types before and after at the same level, or the
-      // embedding's at the ends of its run.
-      int before = embeddingType(p.level), after = embeddingType(p.level);
-      for (size_t j = i; j-- > 0 && line[j]->level == p.level;)
-        if (line[j]->type != 0) {
-          before = line[j]->type;
-          break;
-        }
-      for (size_t j = i + 1; j < n && line[j]->level == p.level; ++j)
-        if (line[j]->type != 0) {
-          after = line[j]->type;
-          break;
-        }
-      type = before == after ? before : embeddingType(p.level);
-    }
-    types[i] = type;
+    types[i] = p.type != 0 || p.forced ? p.type
+               : before[i] == after[i] ? before[i]
+                                       : embeddingType(p.level);
   }
   for (size_t i = 0; i < n; ++i) {
     Piece& p = *line[i];
@@ -181,9 +182,16 @@ bool needsOrdering(const litehtml::element& el) {
   return false;
 }
 
-OrderedLines::OrderedLines(litehtml::element& block) {
+OrderedLines::OrderedLines(litehtml::element& block, const litehtml::position* clip, int y) {
   const int base = styleOf(block, "direction", true) == "rtl" ? 1 : 0;
   collect(block.shared_from_this(), 0, 0, base, 0, pieces_);
+  if (clip)
+    pieces_.erase(std::remove_if(pieces_.begin(), pieces_.end(),
+                                 [&](const Piece& p) {
+                                   const int top = y + p.y, bottom = top + p.el->get_position().height;
+                                   return bottom < clip->y || top > clip->bottom();
+                                 }),
+                  pieces_.end());
   for (Piece& p : pieces_) p.savedX = p.el->get_position().x;
   std::map<int, std::vector<Piece*>> lines;  // a line is the pieces at one height
   for (Piece& p : pieces_) lines[p.y].push_back(&p);

@@ -38,7 +38,9 @@ bool needsOrdering(const litehtml::element& el);
 // as this lives; those to be drawn reversed are left to drawReversed().
 class OrderedLines {
  public:
-  explicit OrderedLines(litehtml::element& block);
+  // Only the lines that reach into `clip` (in the drawing's coordinates,
+  // the block's content box at top `y`) are ordered, as only they are drawn.
+  OrderedLines(litehtml::element& block, const litehtml::position* clip, int y);
   ~OrderedLines();
   OrderedLines(const OrderedLines&) = delete;
   OrderedLines& operator=(const OrderedLines&) = delete;

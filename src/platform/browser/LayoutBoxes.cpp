@@ -194,7 +194,7 @@ class Node : public Base, public NodeLink {
     if (layout && d != litehtml::display_inline && ordered()) {
       // The lines' pieces in their visual order while the engine draws
       // them (BidiText.h).
-      OrderedLines lines(*this);
+      OrderedLines lines(*this, clip, y + this->m_pos.y);
       Base::draw_children(hdc, x, y, clip, flag, zindex);
       lines.drawReversed(*layout, reinterpret_cast<HDC>(hdc), x + this->m_pos.x, y + this->m_pos.y);
     } else {
