@@ -160,7 +160,7 @@ class Node : public Base, public NodeLink {
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
       const std::vector<StaticPlace> places = staticPlaces(this->m_positioned, rt);
       Base::render_positioned(rt);
-      placePositioned(places);
+      placePositioned(places, rt);
     } else {
       Base::render_positioned(rt);
     }

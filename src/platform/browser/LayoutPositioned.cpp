@@ -52,20 +52,40 @@ Length styled(const litehtml::element& el, const char* name, int of) {
   return resolve(el, l, of);
 }
 
-// One axis of CSS 2.1's rule for absolutely positioned boxes: the start of
-// the margin box's content edge from the containing block's start, given
-// the box's used size. `stretchy` is a size that was "auto" and already
-// took up the room left between both offsets, which leaves auto margins 0.
-int place(Length start, Length end, Length marginStart, Length marginEnd, int staticStart, int size, int room,
-          bool stretchy) {
-  const int ms = marginStart.automatic ? 0 : marginStart.px, me = marginEnd.automatic ? 0 : marginEnd.px;
-  if (start.automatic && end.automatic) return staticStart + ms;
-  if (start.automatic) return room - end.px - me - size;
-  if (end.automatic || stretchy) return start.px + ms;
-  const int free = room - start.px - end.px - size;
-  if (marginStart.automatic && marginEnd.automatic) return start.px + (free > 0 ? free / 2 : 0);
-  if (marginStart.automatic) return start.px + free - me;
-  return start.px + ms;
+// One axis of CSS 2.1's rule for absolutely positioned boxes.
+struct Axis {
+  Length start, end, marginStart, marginEnd;
+  // Where the flow would put the box's margin edge at its start, and the
+  // end of the content box it would be put in.
+  int staticStart = 0, staticEnd = 0;
+  int size = 0;  // the box's used size, borders and paddings included
+  int room = 0;  // the containing block's size
+  // A size that was "auto" and already took up the room left between both
+  // offsets, which leaves auto margins 0.
+  bool stretchy = false;
+  // Right to left: the containing block's direction (an over-constrained
+  // box drops its start offset instead of its end) and the static
+  // position's (a box with both offsets auto is put at its end).
+  bool fromEnd = false, staticFromEnd = false;
+};
+
+// Where the box's border box starts, from the containing block's start.
+int place(const Axis& a) {
+  const int ms = a.marginStart.automatic ? 0 : a.marginStart.px, me = a.marginEnd.automatic ? 0 : a.marginEnd.px;
+  if (a.start.automatic && a.end.automatic) return a.staticFromEnd ? a.staticEnd - me - a.size : a.staticStart + ms;
+  if (a.start.automatic) return a.room - a.end.px - me - a.size;
+  if (a.end.automatic || a.stretchy) return a.start.px + ms;
+  const int free = a.room - a.start.px - a.end.px - a.size;
+  if (a.marginStart.automatic && a.marginEnd.automatic)
+    return a.start.px + (free >= 0 ? free / 2 : a.fromEnd ? free : 0);
+  if (a.marginStart.automatic) return a.start.px + free - me;
+  if (a.marginEnd.automatic || !a.fromEnd) return a.start.px + ms;
+  return a.room - a.end.px - me - a.size;
+}
+
+bool rightToLeft(const litehtml::element* el) {
+  const char* d = el ? el->get_style_property("direction", true, "ltr") : "ltr";
+  return d && lowerAscii(d) == "rtl";
 }
 
 }  // namespace
@@ -123,7 +143,7 @@ void inheritOffsets(const litehtml::element& el, const litehtml::style& declared
   inherit("bottom", offsets.bottom);
 }
 
-void placePositioned(const std::vector<StaticPlace>& places) {
+void placePositioned(const std::vector<StaticPlace>& places, litehtml::render_type rt) {
   for (const StaticPlace& s : places) {
     litehtml::element& el = *s.box;
     auto doc = el.get_document();
@@ -143,16 +163,23 @@ void placePositioned(const std::vector<StaticPlace>& places) {
     }
     const litehtml::position parent = originIn(el.parent(), holder);
     // The engine takes percentages of the width of the box's parent instead
-    // of its containing block's padding box: such a box is laid out again at
-    // the width in pixels.
+    // of its containing block's padding box, and stretches a box with a
+    // width between both its offsets all the same: such a box is laid out
+    // again at its width in pixels.
     const bool replaced = el.is_replaced();
     litehtml::css_length cssWidth = el.get_css_width();
-    if (cssWidth.units() == litehtml::css_units_percentage) {
+    if (replaced) {
+      // The engine stretches a replaced box between its offsets as it
+      // would any box; its own size comes back (ReplacedBox::render).
+      el.render(0, 0, block.width);
+    } else if (!cssWidth.is_predefined()) {
       litehtml::css_length px;
       px.set_value(static_cast<float>(resolve(el, cssWidth, block.width).px), litehtml::css_units_px);
       el.set_css_width(px);
       el.render(0, 0, block.width);
       el.set_css_width(cssWidth);
+      // Laying it out again put the boxes positioned inside it back in its flow.
+      el.render_positioned(rt);
     }
     if (!replaced && !el.get_css_height().is_predefined())
       el.get_position().height = std::max(0, resolve(el, el.get_css_height(), block.height).px);
@@ -161,14 +188,23 @@ void placePositioned(const std::vector<StaticPlace>& places) {
     litehtml::position& box = el.get_position();
     const int width = box.width + pad.width() + border.width(), height = box.height + pad.height() + border.height();
     // Margins in percentages are of the containing block's width, both ways.
-    const int x = place(resolve(el, o.left, block.width), resolve(el, o.right, block.width),
-                        styled(el, "margin-left", block.width), styled(el, "margin-right", block.width),
-                        parent.x + s.x - block.x, width, block.width,
-                        !replaced && el.get_css_width().is_predefined());
-    const int y = place(resolve(el, o.top, block.height), resolve(el, o.bottom, block.height),
-                        styled(el, "margin-top", block.width), styled(el, "margin-bottom", block.width),
-                        parent.y + s.y - block.y, height, block.height,
-                        !replaced && el.get_css_height().is_predefined());
+    const litehtml::element::ptr up = el.parent();
+    Axis across{resolve(el, o.left, block.width), resolve(el, o.right, block.width),
+                styled(el, "margin-left", block.width), styled(el, "margin-right", block.width)};
+    across.staticStart = parent.x + s.x - block.x;
+    across.staticEnd = parent.x + (up ? up->get_position().width : 0) - block.x;
+    across.size = width;
+    across.room = block.width;
+    across.stretchy = !replaced && el.get_css_width().is_predefined();
+    across.fromEnd = rightToLeft(holder ? holder.get() : doc->root().get());
+    across.staticFromEnd = rightToLeft(up.get());
+    Axis down{resolve(el, o.top, block.height), resolve(el, o.bottom, block.height),
+              styled(el, "margin-top", block.width), styled(el, "margin-bottom", block.width)};
+    down.staticStart = parent.y + s.y - block.y;
+    down.size = height;
+    down.room = block.height;
+    down.stretchy = !replaced && el.get_css_height().is_predefined();
+    const int x = place(across), y = place(down);
     // A fixed box is drawn from the viewport's corner; the others from
     // their parent's content box.
     const bool fixed = el.get_element_position() == litehtml::element_position_fixed;

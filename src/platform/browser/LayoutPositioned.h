@@ -27,8 +27,9 @@ struct StaticPlace {
 // Taken before the engine places the boxes it lists.
 std::vector<StaticPlace> staticPlaces(const litehtml::elements_vector& positioned, litehtml::render_type rt);
 
-// Each box placed again once the engine has sized it.
-void placePositioned(const std::vector<StaticPlace>& places);
+// Each box placed again once the engine has sized it (for the boxes of
+// `rt`, as the engine was asked).
+void placePositioned(const std::vector<StaticPlace>& places, litehtml::render_type rt);
 
 // Whether a positioned box `holder` passes the positioned box `el` on to
 // its own holder: one with z-index "auto" makes no stacking context, so a
