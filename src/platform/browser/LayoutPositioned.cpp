@@ -34,7 +34,7 @@ litehtml::position originIn(litehtml::element::ptr from, const litehtml::element
   return at;
 }
 
-// A length of the box's style, nullopt-like `automatic` for "auto".
+// A length of the box's style in pixels; `automatic` for "auto".
 struct Length {
   bool automatic = true;
   int px = 0;
@@ -83,6 +83,11 @@ int place(const Axis& a) {
   return a.room - a.end.px - me - a.size;
 }
 
+bool zAuto(const litehtml::element& e) {
+  const char* z = e.get_style_property("z-index", false, "auto");
+  return !z || lowerAscii(z) == "auto";
+}
+
 bool rightToLeft(const litehtml::element* el) {
   const char* d = el ? el->get_style_property("direction", true, "ltr") : "ltr";
   return d && lowerAscii(d) == "rtl";
@@ -103,15 +108,6 @@ std::vector<StaticPlace> staticPlaces(const litehtml::elements_vector& positione
   }
   return out;
 }
-
-namespace {
-
-bool zAuto(const litehtml::element& e) {
-  const char* z = e.get_style_property("z-index", false, "auto");
-  return !z || lowerAscii(z) == "auto";
-}
-
-}  // namespace
 
 bool passesOn(const litehtml::element& holder, int zindex) {
   return zindex != 0 && holder.have_parent() && holder.get_element_position() != litehtml::element_position_static &&
@@ -187,7 +183,6 @@ void placePositioned(const std::vector<StaticPlace>& places, litehtml::render_ty
     const litehtml::margins pad = el.get_paddings(), border = el.get_borders();
     litehtml::position& box = el.get_position();
     const int width = box.width + pad.width() + border.width(), height = box.height + pad.height() + border.height();
-    // Margins in percentages are of the containing block's width, both ways.
     const litehtml::element::ptr up = el.parent();
     Axis across{resolve(el, o.left, block.width), resolve(el, o.right, block.width),
                 styled(el, "margin-left", block.width), styled(el, "margin-right", block.width)};
@@ -198,6 +193,7 @@ void placePositioned(const std::vector<StaticPlace>& places, litehtml::render_ty
     across.stretchy = !replaced && el.get_css_width().is_predefined();
     across.fromEnd = rightToLeft(holder ? holder.get() : doc->root().get());
     across.staticFromEnd = rightToLeft(up.get());
+    // Margins in percentages are of the containing block's width, both ways.
     Axis down{resolve(el, o.top, block.height), resolve(el, o.bottom, block.height),
               styled(el, "margin-top", block.width), styled(el, "margin-bottom", block.width)};
     down.staticStart = parent.y + s.y - block.y;

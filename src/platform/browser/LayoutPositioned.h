@@ -1,14 +1,15 @@
 // The places of absolutely and fixed positioned boxes, for the layout
-// engine's elements (LayoutBoxes.cpp). The engine sizes such boxes but
-// places them by other rules than CSS 2.1's: percentage offsets against the
-// box's own outer width instead of its containing block's padding box, the
-// margin counted twice on a box left at its static position, and a fixed box
-// with auto offsets put at the viewport's corner instead of where it would
-// stand in the flow; percentage widths and heights against the wrong box;
-// a box with z-index "auto" taken for a stacking context. Around the
-// engine's own placing, each box's static position is taken first and its
-// place worked out again afterwards from its size, offsets, margins and
-// containing block.
+// engine's elements (LayoutBoxes.cpp). The engine sizes and places such
+// boxes by other rules than CSS 2.1's: percentage offsets against the box's
+// own outer width instead of its containing block's padding box, the margin
+// counted twice on a box left at its static position, a fixed box with auto
+// offsets put at the viewport's corner instead of where it would stand in
+// the flow, percentage widths and heights against the wrong box, a replaced
+// box or one with a width stretched between both offsets, right-to-left
+// containing blocks taken as left to right, and a box with z-index "auto"
+// taken for a stacking context. Around the engine's own placing, each box's
+// static position is taken first and its place worked out again afterwards
+// from its size, offsets, margins and containing block.
 #pragma once
 
 #include <litehtml/litehtml.h>
