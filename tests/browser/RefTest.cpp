@@ -49,7 +49,27 @@ TEST_F(PageTest, AFixedBoxStaysInTheViewportAsThePageScrolls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("beside-floats", "block-in-inline", "clip", "collapsed-border-conflicts", "collapsed-borders", "counters", "current-color", "first-letter-line", "fixed", "fixed-cell-background", "float-after-text", "font-fallback", "generated-boxes", "inherited-lengths", "inside-markers", "margin-chain", "root-positioned", "root-sized", "row-groups", "selectors", "sheet-errors", "table-baselines", "table-body-overflow", "table-caption-overflow", "table-captions", "table-fixed", "table-groups", "table-overflow", "table-parts", "table-sizes",
+// Lines far down a page are ordered where the view shows them, as the
+// plain lines of the same page in visual order.
+TEST_F(PageTest, LinesInBothDirectionsAreOrderedWhereverThePageIsScrolled) {
+  const std::string spacer = "<html><body style='margin: 0; font: 20px monospace'><div style='height: 2000px'></div>";
+  writeFile("site/order.html", spacer +
+                                   "<div>ab <bdo dir='rtl'>cd (e)</bdo></div><div dir='rtl'>fg &#x5D0;</div>"
+                                   "<div>&#x5D0; + &#x5D1; hi</div></body></html>");
+  writeFile("site/order-ref.html", spacer +
+                                       "<div>ab (e) dc</div><div style='text-align: right'>? fg</div>"
+                                       "<div>? + ? hi</div></body></html>");
+  auto test = show(hostPath("site/order.html")), ref = show(hostPath("site/order-ref.html"));
+  for (int y : {1900, 1990}) {
+    test->scrollTo(y);
+    ref->scrollTo(y);
+    const auto a = render(*test), b = render(*ref);
+    EXPECT_EQ(differingPixels(a, b), 0) << y << " " << keepPicture(a, "order-" + std::to_string(y)) << " "
+                                        << keepPicture(b, "order-ref-" + std::to_string(y));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, RefTest, ::testing::Values("beside-floats", "bidi", "block-in-inline", "clip", "collapsed-border-conflicts", "collapsed-borders", "counters", "current-color", "first-letter-line", "fixed", "fixed-cell-background", "float-after-text", "font-fallback", "generated-boxes", "inherited-lengths", "inside-markers", "margin-chain", "positioned", "root-positioned", "root-sized", "row-groups", "selectors", "sheet-errors", "stacking", "table-baselines", "table-body-overflow", "table-caption-overflow", "table-captions", "table-fixed", "table-groups", "table-overflow", "table-parts", "table-sizes",
                                                            "transparent-border"), [](const auto& info) {
   std::string n = info.param;
   for (char& c : n)

@@ -77,6 +77,9 @@ button { display: inline-block; border: 2px outset threedface; background-color:
 iframe, object, embed, applet { display: inline-block; }
 iframe { border: 2px inset threedface; }
 marquee { display: inline-block; }
+[dir=ltr] { direction: ltr; unicode-bidi: embed; }
+[dir=rtl] { direction: rtl; unicode-bidi: embed; }
+bdo[dir] { unicode-bidi: bidi-override; }
 )css";
 }
 

@@ -28,6 +28,9 @@
 #include "platform/browser/LayoutTableParts.h"
 #include "platform/browser/LayoutTables.h"
 #include "platform/browser/LayoutFlow.h"
+#include "platform/browser/BidiText.h"
+#include "platform/browser/LayoutBorders.h"
+#include "platform/browser/LayoutPositioned.h"
 #include "platform/browser/PageLayout.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/PresentationalHints.h"
@@ -139,6 +142,9 @@ class Node : public Base, public NodeLink, public FlowRoom {
   void parse_styles(bool isReparse = false) override {
     Base::parse_styles(isReparse);
     if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      mendBorderWidths(*this, this->m_css_borders, this->m_borders);
+      if (startsRight(*this)) this->m_text_align = litehtml::text_align_right;
+      inheritOffsets(*this, this->m_style, this->m_css_offsets);
       settleFlowStyles(*this);
       placeInsideMarker(*this);
       takeCurrentColor(*this);
@@ -229,6 +235,27 @@ class Node : public Base, public NodeLink, public FlowRoom {
     size.height = std::max(size.height, y + placed.bottom() + this->m_padding.bottom + this->m_borders.bottom);
   }
 
+  // The boxes this one lists as positioned are placed by CSS 2.1's rules
+  // once the engine has sized them (LayoutPositioned.h).
+  void render_positioned(litehtml::render_type rt = litehtml::render_all) override {
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>) {
+      const std::vector<StaticPlace> places = staticPlaces(this->m_positioned, rt);
+      Base::render_positioned(rt);
+      placePositioned(places, rt);
+    } else {
+      Base::render_positioned(rt);
+    }
+  }
+
+  // A positioned box with z-index "auto" stacks nothing of its own.
+  void add_positioned(const litehtml::element::ptr& el) override {
+    if (litehtml::element::ptr up = this->parent(); up && el && passesOn(*this, *el)) {
+      up->add_positioned(el);
+      return;
+    }
+    Base::add_positioned(el);
+  }
+
   // The engine clips the contents of a block that hides its overflow but
   // not those of a table: they are clipped to its padding box here.
   void draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip, litehtml::draw_flag flag,
@@ -246,9 +273,24 @@ class Node : public Base, public NodeLink, public FlowRoom {
         if (this->m_grid) box = tableBoxOf(*this->m_grid, box);
       doc->container()->set_clip(box, litehtml::border_radiuses(), true, true);
     }
-    Base::draw_children(hdc, x, y, clip, flag, zindex);
+    PageLayout* layout = flag == litehtml::draw_inlines ? layoutOf(*this) : nullptr;
+    if (layout && d != litehtml::display_inline && ordered()) {
+      // The lines' pieces in their visual order while the engine draws
+      // them (BidiText.h).
+      OrderedLines lines(*this, clip, y + this->m_pos.y);
+      Base::draw_children(hdc, x, y, clip, flag, zindex);
+      lines.drawReversed(*layout, reinterpret_cast<HDC>(hdc), x + this->m_pos.x, y + this->m_pos.y);
+    } else {
+      Base::draw_children(hdc, x, y, clip, flag, zindex);
+    }
     if (parts_ && flag == litehtml::draw_block) parts_->drawBorders(*this, hdc, x, y, clip);
     if (clipped) doc->container()->del_clip();
+    // The engine's walk for a stacking level stops at positioned boxes;
+    // those that make no stacking context hold boxes of this level too.
+    if (flag == litehtml::draw_positioned && zindex != 0)
+      for (size_t i = 0; i < this->get_children_count(); ++i)
+        if (litehtml::element::ptr k = this->get_child(static_cast<int>(i)); k && passesOn(*k, zindex))
+          k->draw_children(hdc, x + this->m_pos.x, y + this->m_pos.y, clip, flag, zindex);
   }
 
   // The engine knows no `clip`: the box and what it stacks are drawn
@@ -292,6 +334,11 @@ class Node : public Base, public NodeLink, public FlowRoom {
   }
 
  private:
+  bool ordered() {
+    if (ordering_ < 0) ordering_ = needsOrdering(*this) ? 1 : 0;
+    return ordering_ == 1;
+  }
+
   void placeRoot() {
     auto doc = this->get_document();
     if (!doc) return;
@@ -341,6 +388,7 @@ class Node : public Base, public NodeLink, public FlowRoom {
   std::unique_ptr<TableParts> parts_;  // a table's columns, rows and groups
   PseudoRules pseudo_;       // the rules for its first letter and line
   bool captionsAdopted_ = false;  // captions beside loose cells taken in
+  int ordering_ = -1;  // whether its lines need ordering, once known
 
   struct Clipped {
     Clipped(litehtml::element& el, int x, int y) : doc(el.get_document()) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/browser/BidiText.h"
 #include "platform/browser/DefaultStyleSheet.h"
 #include "platform/browser/LayoutBoxes.h"
 #include "platform/browser/PresentationalHints.h"
@@ -382,14 +383,12 @@ CanvasBackground PageLayout::canvas() const {
   litehtml::element::ptr root = engine_->root();
   if (usable(root->get_background(true))) {
     bg = root->get_background(true);
-  } else {
-    for (size_t i = 0; i < root->get_children_count(); ++i) {
-      litehtml::element::ptr k = root->get_child(static_cast<int>(i));
-      if (k && k->is_body()) {
-        if (usable(k->get_background(true))) bg = k->get_background(true);
-        break;
-      }
-    }
+  } else if (const Element* body = doc_.body()) {
+    // Found through the page, as a root laid out as a table holds its
+    // body inside boxes of the engine's own.
+    const litehtml::element* k = boxElement(*body);
+    if (k && k->is_body()) bg = const_cast<litehtml::element*>(k)->get_background(true);
+    if (!usable(bg)) bg = nullptr;
   }
   if (!bg) return out;
   if (bg->m_color.alpha > 0) {
@@ -458,7 +457,7 @@ int PageLayout::measure(const std::string& utf8, litehtml::uint_ptr font) {
   if (!f || utf8.empty()) return 0;
   HDC dc = resources_.measureDc();
   if (GetCurrentObject(dc, OBJ_FONT) != f->font) SelectObject(dc, f->font);
-  const std::string ansi = qv::os::utf8ToAnsi(utf8);
+  const std::string ansi = qv::os::utf8ToAnsi(withoutDirectionMarks(utf8));
   SIZE sz{};
   GetTextExtentPoint32(dc, ansi.c_str(), static_cast<int>(ansi.size()), &sz);
   return sz.cx;
@@ -474,7 +473,7 @@ void PageLayout::text(HDC dc, const std::string& utf8, litehtml::uint_ptr font, 
   SelectObject(dc, f->font);
   SetTextColor(dc, color);
   SetBkMode(dc, TRANSPARENT);
-  const std::string ansi = qv::os::utf8ToAnsi(utf8);
+  const std::string ansi = qv::os::utf8ToAnsi(withoutDirectionMarks(utf8));
   TextOut(dc, x, y, ansi.c_str(), static_cast<int>(ansi.size()));
 }
 

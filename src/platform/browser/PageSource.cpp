@@ -171,7 +171,7 @@ class Writer {
       if (!validName(name) || presentational(tag, name)) continue;
       out_ += ' ' + name + "=\"";
       if (name == "style") {
-        escapeAttribute(out_, value);
+        escapeAttribute(out_, normalizeDeclarations(value));
         if (!extraStyle.empty()) escapeAttribute(out_, ";" + extraStyle);
         styled = true;
       } else {

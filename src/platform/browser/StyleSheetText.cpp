@@ -356,6 +356,30 @@ bool nonNegative(const std::string& property) {
   return false;
 }
 
+// The layout engine reads no width keyword of a border, and takes it for
+// the colour in a shorthand: they are written as the widths they stand for.
+void borderWidthKeywords(std::vector<Token>& value) {
+  static const struct {
+    const char* keyword;
+    const char* px;
+  } kWidths[] = {{"thin", "1"}, {"medium", "3"}, {"thick", "5"}};
+  for (Token& k : value) {
+    if (k.kind != Token::Ident) continue;
+    const std::string word = lowerAscii(k.text);
+    for (const auto& w : kWidths)
+      if (word == w.keyword) k = {Token::Number, w.px, "px"};
+  }
+}
+
+// The engine reads any number as a weight; CSS 2.1 has nine.
+bool validFontWeight(const std::string& v) {
+  static const char* const kWeights[] = {"normal", "bold", "bolder", "lighter", "inherit", "100", "200",
+                                         "300",    "400",  "500",    "600",     "700",     "800", "900"};
+  for (const char* k : kWeights)
+    if (v == k) return true;
+  return false;
+}
+
 // One declaration [from, to): "name: value", or "" when CSS 2.1 drops it.
 std::string declaration(const std::vector<Token>& t, size_t from, size_t to) {
   while (from < to && t[from].kind == Token::Space) ++from;
@@ -393,7 +417,22 @@ std::string declaration(const std::vector<Token>& t, size_t from, size_t to) {
     if (isDelim(k, '-') && j + 1 < valueTo && t[j + 1].kind == Token::Number && nonNegative(name)) return {};
   }
   if (!any) return {};
-  return name + ": " + write(t, valueFrom, valueTo) + (important ? " !important" : "");
+  if (name == "font-weight" && !validFontWeight(lowerAscii(write(t, valueFrom, valueTo)))) return {};
+  std::vector<Token> value(t.begin() + static_cast<std::ptrdiff_t>(valueFrom), t.begin() + static_cast<std::ptrdiff_t>(valueTo));
+  if (name.compare(0, 6, "border") == 0) borderWidthKeywords(value);
+  return name + ": " + write(value, 0, value.size()) + (important ? " !important" : "");
+}
+
+// The declarations of a block's body [from, to), each ended by "; ".
+std::string declarations(const std::vector<Token>& t, size_t from, size_t to) {
+  std::string body;
+  for (size_t d = from; d < to;) {
+    const size_t semi = findOutside(t, d, to, ";");
+    const std::string decl = declaration(t, d, semi);
+    if (!decl.empty()) body += decl + "; ";
+    d = semi + 1;
+  }
+  return body;
 }
 
 class Sheet {
@@ -423,15 +462,8 @@ class Sheet {
       const size_t close = std::min(to, matching(t_, open));
       rules_ = true;
       if (validSelector(t_, i, open)) {
-        std::string body;
         const size_t end = close > open + 1 && close <= to && isDelim(t_[close - 1], '}') ? close - 1 : close;
-        for (size_t d = open + 1; d < end;) {
-          const size_t semi = findOutside(t_, d, end, ";");
-          const std::string decl = declaration(t_, d, semi);
-          if (!decl.empty()) body += decl + "; ";
-          d = semi + 1;
-        }
-        out += write(t_, i, open) + " { " + body + "}\n";
+        out += write(t_, i, open) + " { " + declarations(t_, open + 1, end) + "}\n";
       }
       i = close;
     }
@@ -469,6 +501,11 @@ class Sheet {
 };
 
 }  // namespace
+
+std::string normalizeDeclarations(const std::string& block) {
+  const std::vector<Token> tokens = Tokenizer(block).run();
+  return declarations(tokens, 0, tokens.size());
+}
 
 std::string normalizeStyleSheet(const std::string& sheet) {
   const std::vector<Token> tokens = Tokenizer(sheet).run();

@@ -21,5 +21,7 @@
 namespace qv::browser {
 
 std::string normalizeStyleSheet(const std::string& sheet);
+// The same for the declarations of a style attribute.
+std::string normalizeDeclarations(const std::string& block);
 
 }  // namespace qv::browser

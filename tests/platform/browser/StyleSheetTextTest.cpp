@@ -7,6 +7,7 @@
 namespace qvtest {
 namespace {
 
+using qv::browser::normalizeDeclarations;
 using qv::browser::normalizeStyleSheet;
 
 TEST(StyleSheetTextTest, KeepsDropsAndClosesAsCss21Does) {
@@ -48,8 +49,21 @@ TEST(StyleSheetTextTest, KeepsDropsAndClosesAsCss21Does) {
       {"@media print { p { color: red } q,, { x: y } } @page { margin: 0 } @font-face { src: x }",
        "@media print {\np { color: red; }\n}\n"},
       {"<!-- p { color: red } -->", "p { color: red; }\n"},
+      // border width keywords as widths, elsewhere left alone; nine font weights
+      {"p { border: Medium solid orange; border-width: thin thick; outline: thin solid; font-size: medium }",
+       "p { border: 3px solid orange; border-width: 1px 5px; outline: thin solid; font-size: medium; }\n"},
+      {"p { font-weight: 9000; font-weight: 450; font-weight: bolder; font-weight: 900 }",
+       "p { font-weight: bolder; font-weight: 900; }\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalizeStyleSheet(c.sheet), c.engine) << c.sheet;
+}
+
+TEST(StyleSheetTextTest, StyleAttributesAreReadAsDeclarations) {
+  EXPECT_EQ(normalizeDeclarations("color : red;; width: -1px; border-top: thick dotted"),
+            "color: red; border-top: 5px dotted; ");
+  EXPECT_EQ(normalizeDeclarations("background: url('a;b.png'); {x}; height: 10px"),
+            "background: url(a;b.png); height: 10px; ");
+  EXPECT_EQ(normalizeDeclarations(""), "");
 }
 
 }  // namespace
