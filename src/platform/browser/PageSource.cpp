@@ -411,7 +411,7 @@ std::vector<PageSlice> planSlices(const Document& doc, size_t sliceItems, size_t
 std::string pageSource(const Document& doc, const PageSlice& slice, const SourceOptions& options,
                        std::vector<Element*>& nodes) {
   nodes.clear();
-  Writer w(options, nodes, flowRules(doc));
+  Writer w(options, nodes, options.flowRules ? *options.flowRules : flowRules(doc));
   const Element* html = doc.documentElement();
   const Element* body = doc.body();
   if (!slice.flowRoot || !body) {

@@ -29,6 +29,8 @@
 
 namespace qv::browser {
 
+struct FlowRules;
+
 inline constexpr int kMaxDepth = 200;
 inline constexpr int kMaxTables = 10;
 inline constexpr char kNodeMark[] = "data-qv-node";
@@ -46,6 +48,9 @@ struct SourceOptions {
   // XMP, LISTING, PLAINTEXT, BUTTON): the engine makes a box of every blank
   // character, and where white space collapses only the first shows.
   bool collapseBlanks = false;
+  // The page's flow rules when the caller has read them once for all its
+  // slices (reading them walks the whole page); null reads them here.
+  const FlowRules* flowRules = nullptr;
 };
 
 // Whether the page's styles may keep blanks elsewhere than in preformatted

@@ -265,6 +265,7 @@ void PageView::planPieces() {
   collapseBlanks_ = !stylesKeepBlanks(*doc_, [&](const std::string& href) {
     return resources_->styleSheet(resolveUrl(base, href), doc_->charset()).value_or("");
   });
+  flowRules_ = flowRules(*doc_);
   for (const PageSlice& s : planSlices(*doc_, kSliceItems, kWholeItems)) {
     Piece p;
     p.slice = s;
@@ -280,6 +281,7 @@ PageLayout* PageView::pieceLayout(size_t index) {
   LayoutOptions lo;
   lo.source.scriptsEnabled = options_.scripts;
   lo.source.collapseBlanks = collapseBlanks_;
+  lo.source.flowRules = &flowRules_;
   lo.hints.scriptsEnabled = options_.scripts;
   lo.hints.frameMarginWidth = marginWidth_;
   lo.hints.frameMarginHeight = marginHeight_;

@@ -36,6 +36,7 @@
 #include "platform/browser/HtmlDocument.h"
 #include "platform/browser/PageScrollBar.h"
 #include "platform/browser/ScriptWindow.h"
+#include "platform/browser/SourceFlow.h"
 #include "platform/os/Types.h"
 
 namespace qv::browser {
@@ -222,6 +223,7 @@ class PageView {
   unsigned long long useClock_ = 0;
   double pixelsPerItem_ = 0.8;
   bool collapseBlanks_ = false;  // the page's styles keep no blanks outside PRE and its kin
+  FlowRules flowRules_;          // read once per page for all its slices
   std::vector<FrameCell> cells_;
   std::vector<RECT> frameBars_;
   std::map<const Element*, std::unique_ptr<PageView>> frameViews_;  // frames and inline frames
