@@ -443,8 +443,18 @@ Document::~Document() {
 }
 
 Element* Document::newNode(Element* parent) {
-  nodes_.push_back(std::make_unique<Element>());
-  Element* e = nodes_.back().get();
+  // Nodes are made in blocks of an eighth of those made so far, up to
+  // kMaxBlock: a page of half a million nodes is then freed a block at a
+  // time, not a node at a time, and the room made but unused stays within
+  // an eighth of the page (or a few nodes on a small one).
+  constexpr size_t kMinBlock = 8, kMaxBlock = 4096;
+  if (blockUsed_ == blockSize_) {
+    blockSize_ = std::clamp(nodes_.size() / 8, kMinBlock, kMaxBlock);
+    blocks_.push_back(std::make_unique<Element[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  Element* e = &blocks_.back()[blockUsed_++];
+  nodes_.push_back(e);
   e->doc_ = this;
   e->parent_ = parent;
   if (parent) parent->kids_.push_back(e);
@@ -603,7 +613,7 @@ std::vector<Element*> Document::parseInto(const std::string& utf8, Element* into
 
   // Initial form and style state from the markup.
   for (size_t i = firstNew; i < nodes_.size(); ++i) {
-    Element* e = nodes_[i].get();
+    Element* e = nodes_[i];
     if (e->isText()) continue;
     if (e->hasAttribute("style")) e->style_.setCssText(e->attribute("style"));
     if (e->tag_ == "INPUT") e->checked_ = e->hasAttribute("checked");
@@ -611,7 +621,7 @@ std::vector<Element*> Document::parseInto(const std::string& utf8, Element* into
   }
   // A single-choice list keeps only its last selected option.
   for (size_t i = firstNew; i < nodes_.size(); ++i) {
-    Element* sel = nodes_[i].get();
+    Element* sel = nodes_[i];
     if (sel->tag_ != "SELECT" || sel->hasAttribute("multiple")) continue;
     auto options = optionsOf(sel);
     bool seen = false;
@@ -629,6 +639,8 @@ std::shared_ptr<Document> Document::fromPage(LoadedPage page) {
   doc->charset_ = page.charset;
   if (!doc->build(page.html)) {
     doc->nodes_.clear();
+    doc->blocks_.clear();
+    doc->blockSize_ = doc->blockUsed_ = 0;
     page = failedPage(doc->url_, LoadStatus::TooLarge, INET_E_DOWNLOAD_FAILURE);
     doc->charset_ = page.charset;
     doc->build(page.html);

@@ -267,7 +267,9 @@ class Document : public std::enable_shared_from_this<Document> {
 
   std::string url_, charset_;
   LoadedPage load_;
-  std::vector<std::unique_ptr<Element>> nodes_;
+  std::vector<Element*> nodes_;  // in the order made
+  std::vector<std::unique_ptr<Element[]>> blocks_;  // own the nodes
+  size_t blockSize_ = 0, blockUsed_ = 0;  // of the last block
   Element* root_ = nullptr;
   Element* active_ = nullptr;
   std::vector<Frame> frames_;
