@@ -335,7 +335,7 @@ std::map<std::string, DriverHandler> builtInCommands() {
   // between, is a drag.
   for (auto [name, message] : {std::pair{"down", WM_LBUTTONDOWN}, std::pair{"up", WM_LBUTTONUP},
                                std::pair{"rdown", WM_RBUTTONDOWN}, std::pair{"rup", WM_RBUTTONUP}}) {
-    t[name] = [message](const std::string& a, std::string& e) {
+    t[name] = [message = message](const std::string& a, std::string& e) {
       POINT pt;
       if (!parsePoint(a, pt, e)) return false;
       qv::os::injectMouse(message, pt);
