@@ -1,11 +1,14 @@
 // The window of the open and save dialogs (GetOpenFileName and
 // GetSaveFileName): "Look in" with the folder and Up (above a drive's root:
 // the drives), the folder's folders and the files of the chosen type with
-// their icons, the file name field, the type, OK and Cancel. A person
-// clicks or moves with the arrows in the list (a file's name goes into the
-// name field), double clicks or presses Return to open a folder or choose a
-// file, types a name, a relative or a full path (a folder is entered), Tab
-// between the places, Escape to cancel. A script's "dialog" answer types
+// their icons, the file name field, the type, OK and Cancel. "Look in" is a
+// drop-down list of My Computer, the drives and, indented under the shown
+// folder's drive, the folders down to it; choosing a line goes there. A
+// person clicks or moves with the arrows in the list (a file's name goes
+// into the name field) or types the start of a name, double clicks or
+// presses Return to open a folder or choose a file, types a name, a
+// relative or a full path (a folder is entered), Tab between the places,
+// Escape to cancel. A script's "dialog" answer types
 // its path into the name field and presses OK; "ok" presses OK on the name
 // the dialog was opened with; "cancel" cancels.
 #pragma once

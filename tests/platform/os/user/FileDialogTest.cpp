@@ -7,6 +7,7 @@
 #include "DesktopTest.h"
 #include "Golden.h"
 #include "ModalSteps.h"
+#include "platform/desktop/Clock.h"
 #include "platform/desktop/Recorder.h"
 #include "platform/os/kernel/Paths.h"
 #include "platform/os/user/CommonDialogs.h"
@@ -42,6 +43,22 @@ class FileDialogTest : public qvtest::DesktopTest {
       qv::os::injectClick(row(i));
     };
   }
+  static POINT inDialog(int x, int y) {
+    POINT origin{0, 0};
+    ClientToScreen(dialog(), &origin);
+    return {origin.x + x, origin.y + y};
+  }
+  // "Look in" itself, and the middle of a line of its dropped list.
+  static POINT lookInField() { return inDialog(200, 18); }
+  static POINT lookInLine(int i) { return inDialog(150, 30 + i * 17 + 8); }
+  static qvtest::Step click(POINT (*where)()) {
+    return [where] { qv::os::injectClick(where()); };
+  }
+  static qvtest::Step clickLine(int i) {
+    return [i] { qv::os::injectClick(lookInLine(i)); };
+  }
+  // The drop-down's line of C: (after My Computer and the drives before it).
+  static int lineOfC() { return 1 + (qv::os::driveRoot('A') ? 1 : 0) + (qv::os::driveRoot('B') ? 1 : 0); }
   static qvtest::Step type(const char* text) {
     return [text] {
       for (const char* c = text; *c; ++c) qv::os::injectChar(*c);
@@ -128,6 +145,14 @@ TEST_F(FileDialogTest, TheDialogsLookAsApproved) {
                    qvtest::expectGolden(shot, "tests/platform/os/user/golden", "opendialog_de.png");
                  },
                  qvtest::keyStep(VK_ESCAPE)});
+  // Dropped from a subfolder: the drives, the path's folders indented.
+  run(false, 0, {doubleClick(0), click(lookInField),
+                 [] {
+                   qv::os::gdi::Image shot;
+                   ASSERT_TRUE(qv::os::windowImage(dialog(), shot));
+                   qvtest::expectGolden(shot, "tests/platform/os/user/golden", "opendialog_lookin_de.png");
+                 },
+                 qvtest::keyStep(VK_ESCAPE), qvtest::keyStep(VK_ESCAPE)});
   run(true, OFN_OVERWRITEPROMPT,
       {type("logo"), qvtest::keyStep(VK_RETURN),
        [] {
@@ -141,6 +166,82 @@ TEST_F(FileDialogTest, TheDialogsLookAsApproved) {
          qvtest::expectGolden(shot, "tests/platform/os/user/golden", "savedialog_overwrite_de.png");
        },
        qvtest::keyStep(VK_ESCAPE), qvtest::keyStep(VK_ESCAPE)});
+}
+
+// "Look in" drops a tree of My Computer, the drives, and the folders down
+// to the shown one; choosing a line goes there, by mouse or by keys as in a
+// drop-down list box; the focus stays on it. Each case ends by typing a name
+// relative to where it went, so a wrong folder is refused and the dialog
+// cancelled.
+TEST_F(FileDialogTest, LookInDropsTheFoldersAboveAndTheDrives) {
+  using qvtest::keyStep;
+  const int c = lineOfC();
+  const qvtest::Step toLookIn[] = {keyStep(VK_TAB, true), keyStep(VK_TAB, true)};
+  const qvtest::Step toName[] = {keyStep(VK_TAB), keyStep(VK_TAB)};
+  const FileCase cases[] = {
+      {"a click drops it, a click on a line goes there",
+       {click(lookInField), clickLine(c), toName[0], toName[1], type("disc\\logo.ico"), keyStep(VK_RETURN)}, "C:\\disc\\logo.ico"},
+      {"a press dragged to a line and released there",
+       {[] { qv::os::injectMouse(WM_LBUTTONDOWN, lookInField()); },
+        [c] { qv::os::injectMouse(WM_MOUSEMOVE, lookInLine(c)); },
+        [c] { qv::os::injectMouse(WM_LBUTTONUP, lookInLine(c)); }, toName[0], toName[1], type("disc\\logo.ico"), keyStep(VK_RETURN)},
+       "C:\\disc\\logo.ico"},
+      {"from a subfolder, the folder above it",
+       {doubleClick(0), click(lookInField), clickLine(c + 1), toName[0], toName[1], type("logo.ico"), keyStep(VK_RETURN)},
+       "C:\\disc\\logo.ico"},
+      {"Alt+Down drops, Up marks the drive, Return goes there",
+       {toLookIn[0], toLookIn[1], keyStep(VK_DOWN, false, true), keyStep(VK_UP), keyStep(VK_RETURN), toName[0],
+        toName[1], type("disc\\logo.ico"), keyStep(VK_RETURN)},
+       "C:\\disc\\logo.ico"},
+      {"closed, Up goes to the line above at once",
+       {toLookIn[0], toLookIn[1], keyStep(VK_UP), toName[0], toName[1], type("disc\\logo.ico"), keyStep(VK_RETURN)},
+       "C:\\disc\\logo.ico"},
+      {"a letter goes to the line starting with it",
+       {toLookIn[0], toLookIn[1], type("c"), toName[0], toName[1], type("disc\\logo.ico"), keyStep(VK_RETURN)},
+       "C:\\disc\\logo.ico"},
+      {"F4 drops, Escape closes it unchanged and leaves the dialog open",
+       {toLookIn[0], toLookIn[1], keyStep(VK_F4), keyStep(VK_UP), keyStep(VK_ESCAPE), toName[0], toName[1],
+        type("logo.ico"), keyStep(VK_RETURN)},
+       "C:\\disc\\logo.ico"},
+      {"a click outside only closes it",
+       {click(lookInField), [] { qv::os::injectClick(inDialog(380, 254)); }, toName[0], toName[1], type("logo.ico"),
+        keyStep(VK_RETURN)},
+       "C:\\disc\\logo.ico"},
+      {"My Computer shows the drives", {toLookIn[0], toLookIn[1], keyStep(VK_HOME), toName[0], toName[1],
+                                        type("C:"), keyStep(VK_RETURN), type("disc\\logo.ico"), keyStep(VK_RETURN)},
+       "C:\\disc\\logo.ico"},
+  };
+  for (const FileCase& fc : cases) {
+    std::deque<qvtest::Step> steps(fc.steps.begin(), fc.steps.end());
+    EXPECT_EQ(run(false, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, steps), fc.result) << fc.name;
+  }
+  EXPECT_TRUE(Recorder::eventsOf("msgbox").empty());
+  EXPECT_TRUE(Recorder::eventsOf("unanswered").empty());
+}
+
+// Letters typed in the file list select the next name starting with them;
+// letters more than a second apart start again, the same letter again
+// steps on. Return then chooses the selected file.
+TEST_F(FileDialogTest, TypingInTheListSelectsTheNameStartingWithIt) {
+  using qvtest::keyStep;
+  writeFile("C/disc/icons/dot.ico", "ico");
+  writeFile("C/disc/icons/sun.ico", "ico");
+  auto pause = [](unsigned ms) -> qvtest::Step { return [ms] { qv::desktop::Clock::advance(ms); }; };
+  // icons holds disc.ico, dot.ico, star.ico, sun.ico.
+  const FileCase cases[] = {
+      {"one letter", {type("s")}, "star.ico"},
+      {"letters typed together", {type("su")}, "sun.ico"},
+      {"a second between them still together", {type("s"), pause(1000), type("u")}, "sun.ico"},
+      {"longer apart, the second letter alone (no name)", {type("s"), pause(1001), type("u")}, "star.ico"},
+      {"the same letter again steps on", {type("dd")}, "dot.ico"},
+      {"past the last, round to the first", {type("s"), pause(2000), type("s"), pause(2000), type("s")}, "star.ico"},
+  };
+  for (const FileCase& fc : cases) {
+    std::deque<qvtest::Step> steps{doubleClick(0)};
+    steps.insert(steps.end(), fc.steps.begin(), fc.steps.end());
+    steps.push_back(keyStep(VK_RETURN));
+    EXPECT_EQ(run(false, OFN_FILEMUSTEXIST, steps), std::string("C:\\disc\\icons\\") + fc.result) << fc.name;
+  }
 }
 
 }  // namespace
