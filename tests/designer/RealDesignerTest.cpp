@@ -410,7 +410,8 @@ TEST_F(RealDesignerTest, CustomOpensTheColourDialogAndTheColourIsSaved) {
 }
 
 // "Icon auswählen..." in the real designer shows the open dialog on the
-// project folder; a double click enters the icons folder and the name typed
+// project folder; its "Look in" drops and Escape closes it again, leaving
+// the dialog open; a double click enters the icons folder and the name typed
 // there (after Tab from the list to the name field) chooses the icon, which
 // the project then saves.
 TEST_F(RealDesignerTest, TheIconIsChosenInTheOpenDialog) {
@@ -430,9 +431,11 @@ TEST_F(RealDesignerTest, TheIconIsChosenInTheOpenDialog) {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2 - frame.left;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2 - frame.top;
   const std::string firstRow = std::to_string(left + 60) + " " + std::to_string(top + 48);
-  const std::string shot = hostPath("open.png");
+  const std::string lookIn = std::to_string(left + 200) + " " + std::to_string(top + 18);
+  const std::string shot = hostPath("open.png"), dropped = hostPath("open-lookin.png");
   Ended run = runProgram(QV_DESIGNER_PROGRAM, {projectPath()},
                          {"wait 200", clickIconButton, "wait 100", "screenshot " + shot, "windows",
+                          "click " + lookIn, "wait 100", "screenshot " + dropped, "key Escape",
                           "dblclick " + firstRow, "wait 100", "key Tab", "type disc.ico", "key Return", "wait 200", clickSave,
                           "wait 200", "end"});
   EXPECT_EQ(run.exitCode, 0);
@@ -444,6 +447,7 @@ TEST_F(RealDesignerTest, TheIconIsChosenInTheOpenDialog) {
   TIniFile ini(file);
   EXPECT_EQ(ini.ReadString("autorun", "icon", ""), "icons\\disc.ico");
   EXPECT_TRUE(fs::exists(shot));
+  EXPECT_TRUE(fs::exists(dropped));
 }
 
 // The runtime that the designer deploys is the program without its debug
