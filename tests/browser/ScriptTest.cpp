@@ -85,6 +85,14 @@ TEST_F(ScriptTest, WindowOpenReachesNewWindow2WithItsFeatures) {
             std::string::npos);
   // The onclick returned false: the link's "#" is not followed.
   EXPECT_EQ(navigateLog().size(), 1u);
+  // What window.open gave back stands for no window of ours: its location
+  // is empty, and sending it on moves neither it nor the opener.
+  EXPECT_EQ(control->evalScript("var w = window.open('help.html'); w.location.href = 'script-write.html';"
+                                " w.location = 'script-write.html'; w.location.reload();"
+                                " w.closed + '|' + w.location.href + '|' + w.location"),
+            "false||");
+  qv::os::pumpMessages();
+  EXPECT_EQ(navigateLog().size(), 1u);
 }
 
 TEST_F(ScriptTest, WindowOpenIntoAHostControlSetsItsSizePositionAndNoResize) {
