@@ -85,6 +85,14 @@ TEST_F(ScriptTest, WindowOpenReachesNewWindow2WithItsFeatures) {
             std::string::npos);
   // The onclick returned false: the link's "#" is not followed.
   EXPECT_EQ(navigateLog().size(), 1u);
+  // What window.open gave back stands for no window of ours: its location
+  // is empty, and sending it on moves neither it nor the opener.
+  EXPECT_EQ(control->evalScript("var w = window.open('help.html'); w.location.href = 'script-write.html';"
+                                " w.location = 'script-write.html'; w.location.reload();"
+                                " w.closed + '|' + w.location.href + '|' + w.location"),
+            "false||");
+  qv::os::pumpMessages();
+  EXPECT_EQ(navigateLog().size(), 1u);
 }
 
 TEST_F(ScriptTest, WindowOpenIntoAHostControlSetsItsSizePositionAndNoResize) {
@@ -193,6 +201,45 @@ TEST_F(ScriptTest, APersonTypesIntoThePromptAndReturnOrEscapeAnswersIt) {
 
   qvtest::runWithSteps([&] { go(page("script-prompt")); return 0; }, {typed("Eve"), keyStep(VK_ESCAPE)});
   EXPECT_EQ(byId("answer")->innerText(), "null");
+}
+
+// The field's caret moves as in an edit field; the offered "Guest" starts
+// all selected with the caret at its end.
+TEST_F(ScriptTest, ThePromptsCaretMovesSelectsAndEditsWhereItStands) {
+  using qvtest::keyStep;
+  const auto typed = [](const char* text) {
+    return [text] {
+      for (const char* c = text; *c; ++c) qv::os::injectChar(*c);
+    };
+  };
+  const auto key = [](UINT vk) { return keyStep(vk); };
+  const auto shifted = [](UINT vk) { return keyStep(vk, true); };
+  struct Case {
+    const char* what;
+    std::vector<qvtest::Step> steps;
+    const char* answer;
+  };
+  const std::vector<Case> cases{
+      {"Left collapses the selection to its start", {key(VK_LEFT), typed("X")}, "XGuest"},
+      {"Right collapses it to its end", {key(VK_RIGHT), typed("s")}, "Guests"},
+      {"Backspace and Delete at the caret", {key(VK_END), key(VK_LEFT), key(VK_LEFT), key(VK_BACK), key(VK_DELETE)},
+       "Gut"},
+      {"nothing before the start or after the end", {key(VK_HOME), key(VK_BACK), key(VK_END), key(VK_DELETE)},
+       "Guest"},
+      {"Shift+Right selects from the caret", {key(VK_HOME), shifted(VK_RIGHT), shifted(VK_RIGHT), typed("Qu")},
+       "Quest"},
+      {"Shift+Home selects back to the start", {key(VK_END), key(VK_LEFT), shifted(VK_HOME), key(VK_DELETE)}, "t"},
+      {"Shift+Left shrinks a selection made rightwards", {key(VK_HOME), shifted(VK_END), shifted(VK_LEFT),
+       shifted(VK_LEFT), typed("o")}, "ost"},
+      {"typing inserts at the caret", {key(VK_HOME), key(VK_RIGHT), typed("rr")}, "Grruest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::deque<qvtest::Step> steps(c.steps.begin(), c.steps.end());
+    steps.push_back(keyStep(VK_RETURN));
+    qvtest::runWithSteps([&] { go(page("script-prompt")); return 0; }, steps);
+    EXPECT_EQ(byId("answer")->innerText(), c.answer);
+  }
 }
 
 TEST_F(ScriptTest, SetTimeoutRunsOnTheDesktopClock) {

@@ -109,6 +109,52 @@ TEST_F(ScriptPagesTest, TheOpenerAndItsPopupReachEachOthersPagesAndTheOpenerClos
   EXPECT_FALSE(endedByPage());
 }
 
+// The opener sees the popup's address through w.location, sends it on by
+// assigning to it or to its href, and sees it closed.
+TEST_F(ScriptPagesTest, TheOpenerReadsAndMovesThePopupsLocationAndSeesItClosed) {
+  writePage("second.html", "Second", "<p>Second</p>");
+  std::vector<std::string> seen, titles;
+  const auto popupTitle = [&] {
+    auto all = popups();
+    WebBrowser* popup = all.empty() ? nullptr : qv::browser::webBrowserOf(all[0]->WebBrowser->DefaultInterface());
+    titles.push_back(popup && popup->document() ? popup->document()->title() : std::string("(none)"));
+  };
+  const auto read = [&] {
+    click("read");
+    seen.push_back(textOf(mainPage(), "seen"));
+  };
+  run("",
+      "<p id=\"seen\">?</p><script>function show() { var h = String(w.location.href);"
+      " document.getElementById('seen').innerText = w.closed + ' ' + h.substring(h.lastIndexOf('/') + 1)"
+      " + ' ' + (String(w.location) == h) + ' ' + w.location.protocol }</script>"
+      "<a href=\"#\" onclick=\"w = window.open('popup.html', 'extra', 'width=300,height=200'); return false\">help</a> "
+      "<a href=\"#\" onclick=\"show(); return false\">read</a> "
+      "<a href=\"#\" onclick=\"w.location.href = 'second.html?x#y'; return false\">next</a> "
+      "<a href=\"#\" onclick=\"w.location = 'popup.html'; return false\">back</a> "
+      "<a href=\"#\" onclick=\"w.close(); return false\">shut</a>",
+      {[] { click("help"); },
+       [&] {
+         popupTitle();
+         read();
+         click("next");
+       },
+       [&] {
+         popupTitle();
+         read();
+         click("back");
+       },
+       [&] {
+         popupTitle();
+         read();
+         click("shut");
+       },
+       [&] { read(); }});
+  EXPECT_EQ(titles, (std::vector<std::string>{"Popup", "Second", "Popup"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"false popup.html true file:", "false second.html?x#y true file:",
+                                            "false popup.html true file:", "true popup.html true file:"}));
+  EXPECT_FALSE(endedByPage());
+}
+
 TEST_F(ScriptPagesTest, AScriptsWindowCloseEndsTheRun) {
   run("", "<a href=\"#\" onclick=\"window.close()\">leave</a>", {[] { click("leave"); }});
   EXPECT_TRUE(endedByPage());

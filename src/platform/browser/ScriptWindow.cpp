@@ -83,13 +83,16 @@ bool winPrompt(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 // ---- windows opened by window.open -----------------------------------------
 
-const JSClass kPeerClass = {"Window", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr, nullptr};
+// The window object's slots: the peer's index, its location object.
+const JSClass kPeerClass = {"Window", JSCLASS_HAS_RESERVED_SLOTS(2), nullptr, nullptr, nullptr, nullptr};
+// The location of an opened window; its slot is the peer's index.
+const JSClass kPeerLocationClass = {"Location", JSCLASS_HAS_RESERVED_SLOTS(1), nullptr, nullptr, nullptr, nullptr};
 
-ScriptPeer* peerOf(JSContext* cx, const JS::CallArgs& args) {
+ScriptPeer* peerOf(JSContext* cx, const JS::CallArgs& args, const JSClass* cls = &kPeerClass) {
   auto* impl = implOf(cx);
   if (!impl || !args.thisv().isObject()) return nullptr;
   JSObject* self = &args.thisv().toObject();
-  if (JS::GetClass(self) != &kPeerClass) return nullptr;
+  if (JS::GetClass(self) != cls) return nullptr;
   const JS::Value& slot = JS::GetReservedSlot(self, 0);
   if (!slot.isInt32() || static_cast<std::size_t>(slot.toInt32()) >= impl->peers.size()) return nullptr;
   return &impl->peers[static_cast<std::size_t>(slot.toInt32())];
@@ -99,6 +102,28 @@ ScriptWindow* peerWindow(JSContext* cx, const JS::CallArgs& args) {
   ScriptWindow* w = peer ? peer->window() : nullptr;
   return w && w->alive() ? w : nullptr;
 }
+bool peerClosed(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  ScriptPeer* peer = peerOf(cx, args);
+  args.rval().setBoolean(peer && peer->closed && peer->closed());
+  return true;
+}
+bool peerGetLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  args.rval().setNull();
+  if (args.thisv().isObject() && JS::GetClass(&args.thisv().toObject()) == &kPeerClass)
+    args.rval().set(JS::GetReservedSlot(&args.thisv().toObject(), 1));
+  return JS_WrapValue(cx, args.rval());
+}
+bool peerSetLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  args.rval().setUndefined();
+  auto* impl = implOf(cx);
+  ScriptPeer* peer = peerOf(cx, args);
+  if (impl && peer && peer->navigate) peer->navigate(resolveUrl(impl->doc().url(), toUtf8(cx, args.get(0))));
+  return true;
+}
+bool defineLocation(JSContext* cx, JS::HandleObject location);
 bool peerDocument(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setNull();
@@ -122,7 +147,10 @@ bool peerNothing(JSContext*, unsigned argc, JS::Value* vp) {
 }
 const JSFunctionSpec kPeerMethods[] = {JS_FN("close", peerClose, 0, 0), JS_FN("focus", peerNothing, 0, 0),
                                        JS_FS_END};
-const JSPropertySpec kPeerProps[] = {JS_PSG("document", peerDocument, JSPROP_ENUMERATE), JS_PS_END};
+const JSPropertySpec kPeerProps[] = {JS_PSG("document", peerDocument, JSPROP_ENUMERATE),
+                                     JS_PSG("closed", peerClosed, JSPROP_ENUMERATE),
+                                     JS_PSGS("location", peerGetLocation, peerSetLocation, JSPROP_ENUMERATE),
+                                     JS_PS_END};
 
 bool winOpen(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -137,9 +165,13 @@ bool winOpen(JSContext* cx, unsigned argc, JS::Value* vp) {
   // as the page it shows changes under it; any other gets one whose
   // methods do nothing.
   JS::RootedObject w(cx, JS_NewObject(cx, &kPeerClass));
-  if (!w) return false;
+  JS::RootedObject location(cx, JS_NewObject(cx, &kPeerLocationClass));
+  if (!w || !location || !defineLocation(cx, location)) return false;
+  JS::SetReservedSlot(w, 1, JS::ObjectValue(*location));
   if (impl && peer.window) {
-    JS::SetReservedSlot(w, 0, JS::Int32Value(static_cast<int32_t>(impl->peers.size())));
+    const auto index = JS::Int32Value(static_cast<int32_t>(impl->peers.size()));
+    JS::SetReservedSlot(w, 0, index);
+    JS::SetReservedSlot(location, 0, index);
     impl->peers.push_back(std::move(peer));
   }
   if (!JS_DefineFunctions(cx, w, kPeerMethods) || !JS_DefineProperties(cx, w, kPeerProps)) return false;
@@ -236,11 +268,29 @@ bool getLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (impl) args.rval().setObject(*impl->locationObject);
   return true;
 }
+// The address a location object stands for and how it navigates: the
+// page's own, or that of a window the page opened (nothing once that
+// window is none of ours).
+struct Place {
+  std::string url;
+  std::function<void(const std::string&)> go;
+};
+Place placeOf(JSContext* cx, const JS::CallArgs& args) {
+  auto* impl = implOf(cx);
+  if (!impl) return {};
+  if (args.thisv().isObject() && JS::GetClass(&args.thisv().toObject()) == &kPeerLocationClass) {
+    ScriptPeer* peer = peerOf(cx, args, &kPeerLocationClass);
+    if (!peer || !peer->url) return {};
+    return {peer->url(), peer->navigate};
+  }
+  return {impl->doc().url(), impl->site().navigate};
+}
 bool setLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
   auto* impl = implOf(cx);
-  if (impl && impl->site().navigate) impl->site().navigate(resolveUrl(impl->doc().url(), toUtf8(cx, args.get(0))));
+  const Place place = placeOf(cx, args);
+  if (impl && place.go) place.go(resolveUrl(impl->doc().url(), toUtf8(cx, args.get(0))));
   return true;
 }
 bool getName(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -253,13 +303,11 @@ bool getName(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool locHref(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-  auto* impl = implOf(cx);
-  return returnText(cx, args, impl ? impl->doc().url() : std::string());
+  return returnText(cx, args, placeOf(cx, args).url);
 }
 bool locPart(JSContext* cx, unsigned argc, JS::Value* vp, int part) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-  auto* impl = implOf(cx);
-  const std::string url = impl ? impl->doc().url() : std::string();
+  const std::string url = placeOf(cx, args).url;
   const size_t hash = url.find('#');
   const std::string noHash = url.substr(0, hash);
   const size_t query = noHash.find('?');
@@ -276,8 +324,8 @@ bool locAssign(JSContext* cx, unsigned argc, JS::Value* vp) { return setLocation
 bool locReload(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
-  auto* impl = implOf(cx);
-  if (impl && impl->site().navigate) impl->site().navigate(impl->doc().url());
+  const Place place = placeOf(cx, args);
+  if (place.go) place.go(place.url);
   return true;
 }
 
@@ -288,6 +336,9 @@ const JSPropertySpec kLocationProps[] = {JS_PSGS("href", locHref, setLocation, J
 const JSFunctionSpec kLocationMethods[] = {JS_FN("assign", locAssign, 1, 0), JS_FN("replace", locAssign, 1, 0),
                                            JS_FN("reload", locReload, 0, 0), JS_FN("toString", locHref, 0, 0),
                                            JS_FS_END};
+bool defineLocation(JSContext* cx, JS::HandleObject location) {
+  return JS_DefineProperties(cx, location, kLocationProps) && JS_DefineFunctions(cx, location, kLocationMethods);
+}
 
 bool historyStep(JSContext* cx, unsigned argc, JS::Value* vp, int fixed) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -357,8 +408,7 @@ bool defineWindow(ScriptWindow::Impl& impl) {
   JS::RootedObject frames(cx, JS::NewArrayObject(cx, 0));
   if (!impl.locationObject || !impl.timerCode || !history || !external || !frames) return false;
   JS::RootedObject location(cx, impl.locationObject);
-  if (!JS_DefineProperties(cx, location, kLocationProps) || !JS_DefineFunctions(cx, location, kLocationMethods) ||
-      !JS_DefineProperties(cx, history, kHistoryProps) || !JS_DefineFunctions(cx, history, kHistoryMethods) ||
+  if (!defineLocation(cx, location) || !JS_DefineProperties(cx, history, kHistoryProps) || !JS_DefineFunctions(cx, history, kHistoryMethods) ||
       !JS_DefineProperty(cx, g, "history", history, JSPROP_ENUMERATE) ||
       !JS_DefineProperty(cx, g, "external", external, JSPROP_ENUMERATE) ||
       !JS_DefineProperty(cx, g, "frames", frames, JSPROP_ENUMERATE) ||

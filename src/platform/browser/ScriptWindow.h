@@ -36,10 +36,14 @@ class ScriptWindow;
 
 // A window that a script opened in another control of the host's: the
 // window that control shows now (nullptr while it loads or once it is
-// gone), and its close.
+// gone), its close, whether it has been closed, its address and its
+// navigation to another.
 struct ScriptPeer {
   std::function<ScriptWindow*()> window;
   std::function<void()> close;
+  std::function<bool()> closed;
+  std::function<std::string()> url;
+  std::function<void(const std::string& url)> navigate;
 };
 
 struct ScriptSite {

@@ -1529,6 +1529,19 @@ ScriptPeer WebBrowser::windowOpen(const std::string& url, const std::string& nam
   peer.close = [hold] {
     if (WebBrowser* w = webBrowserOf(hold.get())) w->windowClose();
   };
+  // Closed: its host let go of it, or took its window down.
+  peer.closed = [hold] {
+    WebBrowser* w = webBrowserOf(hold.get());
+    return !w || !w->host_.site() || !IsWindow(w->hwnd_);
+  };
+  peer.url = [hold] {
+    WebBrowser* w = webBrowserOf(hold.get());
+    return w && w->doc_ ? w->doc_->url() : std::string();
+  };
+  peer.navigate = [hold, closed = peer.closed](const std::string& url) {
+    if (closed()) return;
+    if (WebBrowser* w = webBrowserOf(hold.get())) w->navigate(url, 0, {}, {}, {});
+  };
   return peer;
 }
 

@@ -23,7 +23,10 @@ constexpr int kLabelHeight = 16;
 struct Prompt {
   std::string text;
   std::string field;
-  bool allSelected = true;
+  // The edit field's selection runs between the anchor and the caret (bytes:
+  // the field holds ANSI); the offered value starts all selected.
+  size_t anchor = 0;
+  size_t caret = 0;
   HFONT font = nullptr;
   RECT textRect{};
   RECT fieldRect{};
@@ -55,6 +58,7 @@ void takeAnswer(HWND hwnd, Prompt& p) {
     if (a == "cancel") return finish(hwnd, p, false);
     // As a person would: the answer typed over the selected value, then OK.
     if (a != "ok") p.field = *answer;
+    p.anchor = p.caret = p.field.size();
     finish(hwnd, p, true);
   }
 }
@@ -75,23 +79,52 @@ void paint(HWND hwnd, Prompt& p) {
   DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
   RECT t{r.left + 2, r.top, r.right - 2, r.bottom};
-  SIZE s{};
-  GetTextExtentPoint32(dc, p.field.c_str(), static_cast<int>(p.field.size()), &s);
-  if (p.allSelected && !p.field.empty()) {
-    RECT hi{t.left, t.top + 1, std::min<LONG>(t.left + s.cx, t.right), t.bottom - 1};
+  const auto xAt = [&](size_t at) {
+    SIZE s{};
+    GetTextExtentPoint32(dc, p.field.c_str(), static_cast<int>(at), &s);
+    return std::min<LONG>(t.left + s.cx, t.right);
+  };
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  DrawText(dc, p.field.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  const size_t from = std::min(p.anchor, p.caret), to = std::max(p.anchor, p.caret);
+  if (from != to) {
+    RECT hi{xAt(from), t.top + 1, xAt(to), t.bottom - 1};
     FillRect(dc, &hi, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    RECT run{hi.left, t.top, t.right, t.bottom};
+    DrawText(dc, p.field.c_str() + from, static_cast<int>(to - from), &run,
+             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   } else {
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  }
-  DrawText(dc, p.field.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  if (!p.allSelected || p.field.empty()) {
-    const LONG x = std::min<LONG>(t.left + s.cx, t.right - 1);
+    const LONG x = std::min<LONG>(xAt(p.caret), t.right - 1);
     RECT bar{x, t.top + 2, x + 1, t.bottom - 2};
     FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
   }
   SelectObject(dc, old);
   EndPaint(hwnd, &ps);
+}
+
+void replaceSelection(HWND hwnd, Prompt& p, const std::string& with) {
+  const size_t from = std::min(p.anchor, p.caret), to = std::max(p.anchor, p.caret);
+  p.field.replace(from, to - from, with);
+  p.anchor = p.caret = from + with.size();
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// As the platform's edit field: an arrow without Shift collapses a selection
+// to the side it points at; with Shift the caret moves and the anchor stays.
+void moveCaret(HWND hwnd, Prompt& p, UINT vk, bool extend) {
+  const size_t from = std::min(p.anchor, p.caret), to = std::max(p.anchor, p.caret);
+  const bool selected = from != to;
+  size_t next = p.caret;
+  switch (vk) {
+    case VK_LEFT: next = selected && !extend ? from : (p.caret > 0 ? p.caret - 1 : 0); break;
+    case VK_RIGHT: next = selected && !extend ? to : std::min(p.caret + 1, p.field.size()); break;
+    case VK_HOME: next = 0; break;
+    default: next = p.field.size(); break;
+  }
+  p.caret = next;
+  if (!extend) p.anchor = next;
+  InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 int hitButton(const Prompt& p, LPARAM lp) {
@@ -113,28 +146,26 @@ LRESULT promptProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_RETURN: finish(hwnd, *p, true); return 0;
         case VK_ESCAPE: finish(hwnd, *p, false); return 0;
         case VK_BACK:
-          if (p->allSelected) p->field.clear();
-          else if (!p->field.empty()) p->field.pop_back();
-          p->allSelected = false;
-          InvalidateRect(hwnd, nullptr, FALSE);
+        case VK_DELETE:
+          // With nothing selected they take the character before or after the caret.
+          if (p->anchor == p->caret) {
+            if (wp == VK_BACK && p->caret > 0) p->anchor = p->caret - 1;
+            if (wp == VK_DELETE && p->caret < p->field.size()) p->anchor = p->caret + 1;
+          }
+          replaceSelection(hwnd, *p, {});
           return 0;
         case VK_LEFT:
         case VK_RIGHT:
         case VK_HOME:
         case VK_END:
-          // The caret stays at the end; the selection is let go of.
-          p->allSelected = false;
-          InvalidateRect(hwnd, nullptr, FALSE);
+          moveCaret(hwnd, *p, static_cast<UINT>(wp), GetKeyState(VK_SHIFT) < 0);
           return 0;
         default: return 0;
       }
     case WM_CHAR: {
       const auto c = static_cast<unsigned char>(wp & 0xFF);
       if (c < 0x20) return 0;  // Return, Escape and Backspace come as keys
-      if (p->allSelected) p->field.clear();
-      p->allSelected = false;
-      p->field += static_cast<char>(c);
-      InvalidateRect(hwnd, nullptr, FALSE);
+      replaceSelection(hwnd, *p, std::string(1, static_cast<char>(c)));
       return 0;
     }
     case WM_LBUTTONDOWN:
@@ -184,6 +215,7 @@ std::optional<std::string> runPromptWindow(HWND owner, const std::string& text, 
   Prompt p;
   p.text = text;
   p.field = value;
+  p.caret = value.size();
   p.font = createMessageFont();
   const SIZE client = layOut(p);
   HWND root = dialogOwner(owner);

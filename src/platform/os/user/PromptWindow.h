@@ -2,8 +2,11 @@
 // words "Script Prompt:", the script's text, OK and Cancel on the right and
 // an edit field across the bottom holding the value offered, all selected.
 //
-// A person types into the field (Backspace takes back a character, or the
-// selection), Return or OK accepts, Escape, Cancel or the close box cancels.
+// A person edits the field as an edit field: the arrows, Home and End move
+// the caret (with Shift they select), Backspace and Delete take the
+// selection or the character at the caret, typing replaces the selection or
+// inserts at the caret. Return or OK accepts, Escape, Cancel or the close box
+// cancels.
 // A script answers through the message box answers: "cancel" presses
 // Cancel, "ok" presses OK with the field as it is, any other answer is
 // typed into the field in place of its text and OK is pressed. A box nobody
