@@ -57,6 +57,19 @@ class InteractionTest : public PageTest {
     keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
   }
+  enum Mod { None, Shift, Ctrl };
+  struct Key {
+    int in;  // a character, or a virtual key (negative) with Mod
+    Mod mod;
+  };
+  static void type(PageView& view, const std::vector<Key>& input) {
+    for (const Key& k : input) {
+      if (k.in < 0)
+        press(view, static_cast<UINT>(-k.in), k.mod == Shift, k.mod == Ctrl);
+      else
+        view.character(static_cast<char>(k.in));
+    }
+  }
   // How many pixels of the box show the highlight colour.
   static int highlighted(const qv::os::gdi::Image& picture, const RECT& box) {
     const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
@@ -270,11 +283,6 @@ TEST_F(InteractionTest, KeysSelectAndEditATextFieldsText) {
   const RECT box = *view->boxOf(*name);
   click(*view, POINT{box.left + 3, (box.top + box.bottom) / 2});
   ASSERT_TRUE(qv::os::setClipboardText("before"));
-  enum Mod { None, Shift, Ctrl };
-  struct Key {
-    int in;  // a character, or a virtual key (negative) with Mod
-    Mod mod;
-  };
   struct Step {
     std::vector<Key> input;
     const char* value;
@@ -296,12 +304,7 @@ TEST_F(InteractionTest, KeysSelectAndEditATextFieldsText) {
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.value);
-    for (const Key& k : st.input) {
-      if (k.in < 0)
-        press(*view, static_cast<UINT>(-k.in), k.mod == Shift, k.mod == Ctrl);
-      else
-        view->character(static_cast<char>(k.in));
-    }
+    type(*view, st.input);
     EXPECT_EQ(name->value(), st.value);
     EXPECT_EQ(name->selectionStart(), st.from);
     EXPECT_EQ(name->selectionEnd(), st.to);
@@ -391,11 +394,6 @@ TEST_F(InteractionTest, CtrlZTakesBackTheLastEditAndThenRedoesIt) {
   const RECT box = *view->boxOf(*name);
   click(*view, POINT{box.left + 3, (box.top + box.bottom) / 2});
   ASSERT_TRUE(qv::os::setClipboardText("pasted"));
-  enum Mod { None, Shift, Ctrl };
-  struct Key {
-    int in;  // a character, or a virtual key (negative) with Mod
-    Mod mod;
-  };
   struct Step {
     const char* what;
     std::vector<Key> input;
@@ -421,12 +419,7 @@ TEST_F(InteractionTest, CtrlZTakesBackTheLastEditAndThenRedoesIt) {
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.what);
-    for (const Key& k : st.input) {
-      if (k.in < 0)
-        press(*view, static_cast<UINT>(-k.in), k.mod == Shift, k.mod == Ctrl);
-      else
-        view->character(static_cast<char>(k.in));
-    }
+    type(*view, st.input);
     EXPECT_EQ(name->value(), st.value);
     EXPECT_EQ(name->selectionStart(), st.from);
     EXPECT_EQ(name->selectionEnd(), st.to);
