@@ -94,13 +94,13 @@ class Element {
   std::size_t selectionStart() const;
   std::size_t selectionEnd() const;
   // The one edit a text control can take back, as the platform's edit keeps
-  // it: the text and selection before the edit, and the text it left (an
-  // undo is void once something else has changed the value since).
+  // it: the text before the edit and the text it left (an undo is void once
+  // something else has changed the value since).
   struct Undo {
     enum Kind { None, Typing, Erasing, Other };
     Kind kind = None;  // a run of typing or of Backspace grows one step
     std::string before, after;
-    std::size_t anchor = 0, caret = 0, afterCaret = 0;
+    std::size_t afterCaret = 0;
   };
   Undo& undo() { return undo_; }
   // A text area's first shown line.

@@ -56,12 +56,6 @@ void PageView::replaceSelection(Element& field, const std::string& with, Element
   editField(field, value, from + with.size(), kind);
 }
 
-namespace {
-std::size_t anchorOf(const Element& field) {
-  return field.caret() == field.selectionStart() ? field.selectionEnd() : field.selectionStart();
-}
-}  // namespace
-
 void PageView::editField(Element& field, const std::string& value, std::size_t caret, Element::Undo::Kind kind) {
   Element::Undo& u = field.undo();
   // A run of typing (or of Backspace) that goes on where the last left off
@@ -71,8 +65,6 @@ void PageView::editField(Element& field, const std::string& value, std::size_t c
   if (!goesOn) {
     u.kind = kind;
     u.before = field.value();
-    u.anchor = anchorOf(field);
-    u.caret = field.caret();
   }
   u.after = value;
   u.afterCaret = caret;
@@ -87,17 +79,24 @@ void PageView::undoEdit(Element& field) {
     u = {};
     return;
   }
+  const std::string now = field.value(), back = u.before;
+  // What comes back is chosen, as the platform's edit shows it; taking back
+  // an insertion leaves the insertion point where it began.
+  std::size_t from = 0;
+  while (from < now.size() && from < back.size() && now[from] == back[from]) ++from;
+  std::size_t same = 0;
+  while (same < now.size() - from && same < back.size() - from && now[now.size() - 1 - same] == back[back.size() - 1 - same])
+    ++same;
+  std::size_t to = back.size() - same;
+  while (from > 0 && from < back.size() && continuation(back[from])) --from;
+  while (to < back.size() && continuation(back[to])) ++to;
   // The step taken back becomes the one to undo: undoing again redoes.
-  Element::Undo redo;
-  redo.kind = Element::Undo::Other;
-  redo.before = field.value();
-  redo.anchor = anchorOf(field);
-  redo.caret = field.caret();
-  redo.after = u.before;
-  redo.afterCaret = u.caret;
-  field.setValue(u.before);
-  field.select(u.anchor, u.caret);
-  u = redo;
+  u.kind = Element::Undo::Other;
+  u.before = now;
+  u.after = back;
+  u.afterCaret = to;
+  field.setValue(back);
+  field.select(from, to);
 }
 
 std::size_t PageView::wordStop(const std::string& value, std::size_t at, bool forward) {
