@@ -57,6 +57,19 @@ class InteractionTest : public PageTest {
     keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
   }
+  enum Mod { None, Shift, Ctrl };
+  struct Key {
+    int in;  // a character, or a virtual key (negative) with Mod
+    Mod mod;
+  };
+  static void type(PageView& view, const std::vector<Key>& input) {
+    for (const Key& k : input) {
+      if (k.in < 0)
+        press(view, static_cast<UINT>(-k.in), k.mod == Shift, k.mod == Ctrl);
+      else
+        view.character(static_cast<char>(k.in));
+    }
+  }
   // How many pixels of the box show the highlight colour.
   static int highlighted(const qv::os::gdi::Image& picture, const RECT& box) {
     const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
@@ -270,11 +283,6 @@ TEST_F(InteractionTest, KeysSelectAndEditATextFieldsText) {
   const RECT box = *view->boxOf(*name);
   click(*view, POINT{box.left + 3, (box.top + box.bottom) / 2});
   ASSERT_TRUE(qv::os::setClipboardText("before"));
-  enum Mod { None, Shift, Ctrl };
-  struct Key {
-    int in;  // a character, or a virtual key (negative) with Mod
-    Mod mod;
-  };
   struct Step {
     std::vector<Key> input;
     const char* value;
@@ -296,12 +304,7 @@ TEST_F(InteractionTest, KeysSelectAndEditATextFieldsText) {
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.value);
-    for (const Key& k : st.input) {
-      if (k.in < 0)
-        press(*view, static_cast<UINT>(-k.in), k.mod == Shift, k.mod == Ctrl);
-      else
-        view->character(static_cast<char>(k.in));
-    }
+    type(*view, st.input);
     EXPECT_EQ(name->value(), st.value);
     EXPECT_EQ(name->selectionStart(), st.from);
     EXPECT_EQ(name->selectionEnd(), st.to);
@@ -326,6 +329,123 @@ TEST_F(InteractionTest, KeysSelectAndEditATextFieldsText) {
   press(*view, 'C', false, true);
   ASSERT_TRUE(qv::os::clipboardText(clip));
   EXPECT_EQ(clip, "XzXz");
+  EXPECT_TRUE(done.empty());
+}
+
+// Ctrl+Left/Right go by words, Ctrl+Shift chooses by words; in a text area
+// the ends of lines are stops as well.
+TEST_F(InteractionTest, CtrlArrowsMoveAndChooseByWords) {
+  auto view = watched("form");
+  Element* name = view->document()->elementById("name");
+  Element* notes = view->document()->elementById("notes");
+  name->setValue("one  tw\xC3\xA4\tthree");  // "two" with a two-byte letter
+  notes->setValue("ab cd\r\n  ef");
+  struct Step {
+    const char* field;
+    size_t from;  // the insertion point before
+    UINT key;
+    bool shift;
+    size_t selFrom, selTo;
+  };
+  const Step steps[] = {
+      {"name", 0, VK_RIGHT, false, 5, 5},    // over the word and the blanks after it
+      {"name", 5, VK_RIGHT, false, 10, 10},  // the tab parts words
+      {"name", 10, VK_RIGHT, false, 15, 15}, // the last word ends at the text's end
+      {"name", 15, VK_RIGHT, false, 15, 15},
+      {"name", 15, VK_LEFT, false, 10, 10},
+      {"name", 7, VK_LEFT, false, 5, 5},     // from inside a word to its start
+      {"name", 4, VK_LEFT, false, 0, 0},     // from the blanks to the word before
+      {"name", 0, VK_LEFT, false, 0, 0},
+      {"name", 2, VK_RIGHT, true, 2, 5},     // Shift chooses from where it was
+      {"name", 12, VK_LEFT, true, 10, 12},
+      {"notes", 3, VK_RIGHT, false, 5, 5},   // the line's end
+      {"notes", 5, VK_RIGHT, false, 7, 7},   // the next line's start, blanks and all
+      {"notes", 7, VK_RIGHT, false, 9, 9},
+      {"notes", 9, VK_LEFT, false, 7, 7},
+      {"notes", 7, VK_LEFT, false, 5, 5},
+      {"notes", 5, VK_LEFT, false, 3, 3},
+      {"notes", 0, VK_RIGHT, true, 0, 3},
+  };
+  for (const Step& st : steps) {
+    Element* field = view->document()->elementById(st.field);
+    SCOPED_TRACE(std::string(st.field) + " from " + std::to_string(st.from));
+    click(*view, centreOf(*view, st.field));
+    field->setCaret(st.from);
+    press(*view, st.key, st.shift, true);
+    EXPECT_EQ(field->selectionStart(), st.selFrom);
+    EXPECT_EQ(field->selectionEnd(), st.selTo);
+    EXPECT_EQ(field->caret(), st.key == VK_LEFT ? st.selFrom : st.selTo);
+  }
+  EXPECT_EQ(name->value(), "one  tw\xC3\xA4\tthree");
+  // A word move keeps a text area's insertion point in view.
+  notes->setValue("a\r\nb\r\nc\r\nd\r\ne");
+  click(*view, centreOf(*view, "notes"));
+  notes->setCaret(0);
+  for (int i = 0; i < 10; ++i) press(*view, VK_RIGHT, false, true);
+  EXPECT_EQ(notes->caret(), notes->value().size());
+  EXPECT_EQ(notes->scrollLine(), 2);
+}
+
+// Ctrl+Z takes back the last edit, a run of typing or of Backspace whole,
+// and a second Ctrl+Z puts it back; the field shows what it holds.
+TEST_F(InteractionTest, CtrlZTakesBackTheLastEditAndThenRedoesIt) {
+  auto view = watched("form");
+  Element* name = view->document()->elementById("name");
+  const RECT box = *view->boxOf(*name);
+  click(*view, POINT{box.left + 3, (box.top + box.bottom) / 2});
+  ASSERT_TRUE(qv::os::setClipboardText("pasted"));
+  struct Step {
+    const char* what;
+    std::vector<Key> input;
+    const char* value;
+    size_t from, to;
+  };
+  const Step steps[] = {
+      {"nothing to undo yet", {{-'Z', Ctrl}}, "Ada", 0, 0},
+      {"typing over a selection", {{-VK_END, Shift}, {'X', None}, {'y', None}, {'z', None}}, "Xyz", 3, 3},
+      {"the run of typing goes whole, the selection comes back", {{-'Z', Ctrl}}, "Ada", 0, 3},
+      {"again redoes, what comes back chosen", {{-'Z', Ctrl}}, "Xyz", 0, 3},
+      {"a run of Backspace", {{-VK_END, None}, {'\b', None}, {'\b', None}}, "X", 1, 1},
+      {"comes back whole", {{-'Z', Ctrl}}, "Xyz", 1, 3},
+      {"typing after a move is a step of its own", {{-VK_END, None}, {'1', None}, {-VK_HOME, None}, {'0', None}},
+       "0Xyz1", 1, 1},
+      {"only the last step goes", {{-'Z', Ctrl}}, "Xyz1", 0, 0},
+      {"a paste", {{-VK_END, None}, {-'V', Ctrl}}, "Xyz1pasted", 10, 10},
+      {"a paste undone", {{-'Z', Ctrl}}, "Xyz1", 4, 4},
+      {"Delete", {{-VK_HOME, None}, {-VK_DELETE, None}}, "yz1", 0, 0},
+      {"Delete undone", {{-'Z', Ctrl}}, "Xyz1", 0, 1},
+      {"a cut", {{-VK_END, Shift}, {-'X', Ctrl}}, "", 0, 0},
+      {"a cut undone", {{-'Z', Ctrl}}, "Xyz1", 0, 4},
+      {"a word move leaves the step: again redoes the cut", {{-VK_RIGHT, Ctrl}, {-'Z', Ctrl}}, "", 0, 0},
+      {"a two-byte letter over another", {{0xE4, None}, {-'A', Ctrl}, {0xF6, None}}, "\xC3\xB6", 2, 2},
+      {"the whole letter comes back chosen", {{-'Z', Ctrl}}, "\xC3\xA4", 0, 2},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    type(*view, st.input);
+    EXPECT_EQ(name->value(), st.value);
+    EXPECT_EQ(name->selectionStart(), st.from);
+    EXPECT_EQ(name->selectionEnd(), st.to);
+  }
+  // What the field shows after an undo is what it showed before the edit.
+  name->setValue("hello");
+  const qv::os::gdi::Image before = render(*view);
+  view->character('!');
+  EXPECT_NE(render(*view).pixels, before.pixels);
+  press(*view, 'Z', false, true);
+  EXPECT_EQ(name->value(), "hello");
+  EXPECT_EQ(render(*view).pixels, before.pixels);
+  // A value set from elsewhere since leaves nothing to undo.
+  view->character('!');
+  name->setValue("set");
+  press(*view, 'Z', false, true);
+  EXPECT_EQ(name->value(), "set");
+  // A read-only field's value stays.
+  name->setValue("kept");
+  view->character('?');
+  name->setAttribute("readonly", "");
+  press(*view, 'Z', false, true);
+  EXPECT_EQ(name->value(), "kept?");
   EXPECT_TRUE(done.empty());
 }
 

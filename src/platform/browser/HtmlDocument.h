@@ -93,6 +93,16 @@ class Element {
   void select(std::size_t anchor, std::size_t at);
   std::size_t selectionStart() const;
   std::size_t selectionEnd() const;
+  // The one edit a text control can take back, as the platform's edit keeps
+  // it: the text before the edit and the text it left (an undo is void once
+  // something else has changed the value since).
+  struct Undo {
+    enum Kind { None, Typing, Erasing, Other };
+    Kind kind = None;  // a run of typing or of Backspace grows one step
+    std::string before, after;
+    std::size_t afterCaret = 0;
+  };
+  Undo& undo() { return undo_; }
   // A text area's first shown line.
   int scrollLine() const { return scrollLine_; }
   void setScrollLine(int line) { scrollLine_ = line < 0 ? 0 : line; }
@@ -152,6 +162,7 @@ class Element {
   std::size_t caret_ = std::string::npos;
   std::size_t anchor_ = std::string::npos;  // npos: at the insertion point
   std::size_t atCharStart(std::size_t at) const;
+  Undo undo_;
   int scrollLine_ = 0;
   int scrollLeft_ = 0;
   bool isText() const { return tag_.empty(); }

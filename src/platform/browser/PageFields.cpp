@@ -49,12 +49,73 @@ void PageView::placeCaret(Element& field, POINT pt, bool extend) {
   if (auto at = layout->caretAt(field, x, y)) extend ? field.extendCaret(*at) : field.setCaret(*at);
 }
 
-void PageView::replaceSelection(Element& field, const std::string& with) {
+void PageView::replaceSelection(Element& field, const std::string& with, Element::Undo::Kind kind) {
   std::string value = field.value();
   const std::size_t from = field.selectionStart(), to = field.selectionEnd();
   value.replace(from, to - from, with);
+  editField(field, value, from + with.size(), kind);
+}
+
+void PageView::editField(Element& field, const std::string& value, std::size_t caret, Element::Undo::Kind kind) {
+  Element::Undo& u = field.undo();
+  // A run of typing (or of Backspace) that goes on where the last left off
+  // is taken back whole, as the platform's edit does.
+  const bool goesOn = kind != Element::Undo::Other && u.kind == kind && u.after == field.value() &&
+                      field.selectionStart() == field.selectionEnd() && field.caret() == u.afterCaret;
+  if (!goesOn) {
+    u.kind = kind;
+    u.before = field.value();
+  }
+  u.after = value;
+  u.afterCaret = caret;
   field.setValue(value);
-  field.setCaret(from + with.size());
+  field.setCaret(caret);
+}
+
+void PageView::undoEdit(Element& field) {
+  Element::Undo& u = field.undo();
+  // A value set from elsewhere since (a script, a reset) leaves nothing to undo.
+  if (u.kind == Element::Undo::None || u.after != field.value()) {
+    u = {};
+    return;
+  }
+  const std::string now = field.value(), back = u.before;
+  // What comes back is chosen, as the platform's edit shows it; taking back
+  // an insertion leaves the insertion point where it began.
+  std::size_t from = 0;
+  while (from < now.size() && from < back.size() && now[from] == back[from]) ++from;
+  std::size_t same = 0;
+  while (same < now.size() - from && same < back.size() - from && now[now.size() - 1 - same] == back[back.size() - 1 - same])
+    ++same;
+  std::size_t to = back.size() - same;
+  while (from > 0 && from < back.size() && continuation(back[from])) --from;
+  while (to < back.size() && continuation(back[to])) ++to;
+  // The step taken back becomes the one to undo: undoing again redoes.
+  u.kind = Element::Undo::Other;
+  u.before = now;
+  u.after = back;
+  u.afterCaret = to;
+  field.setValue(back);
+  field.select(from, to);
+}
+
+std::size_t PageView::wordStop(const std::string& value, std::size_t at, bool forward) {
+  const auto blank = [&](std::size_t i) { return value[i] == ' ' || value[i] == '\t' || value[i] == '\r' || value[i] == '\n'; };
+  // The stops are the starts of words and a text area's line ends and
+  // starts; blanks alone part words, as in the platform's edit.
+  const auto stop = [&](std::size_t i) {
+    if (i == 0 || i >= value.size()) return true;
+    if (value[i] == '\r' || value[i - 1] == '\n') return true;
+    return !blank(i) && blank(i - 1);
+  };
+  at = std::min(at, value.size());
+  if (forward) {
+    do ++at; while (at < value.size() && (!stop(at) || continuation(value[at])));
+    return std::min(at, value.size());
+  }
+  if (at == 0) return 0;
+  do --at; while (at > 0 && (!stop(at) || continuation(value[at])));
+  return at;
 }
 
 std::string PageView::selectedText(const Element& field) {
@@ -89,11 +150,16 @@ bool PageView::fieldCommand(Element& field, UINT vk, bool ctrl, bool shift) {
   const bool paste = (ctrl && vk == 'V') || (shift && vk == VK_INSERT);
   if (ctrl && vk == 'A') {
     field.select(0, field.value().size());
+  } else if (ctrl && vk == 'Z') {
+    if (!locked) undoEdit(field);
+  } else if (ctrl && (vk == VK_LEFT || vk == VK_RIGHT)) {
+    const std::size_t to = wordStop(field.value(), field.caret(), vk == VK_RIGHT);
+    shift ? field.extendCaret(to) : field.setCaret(to);
   } else if (copy || cut) {
     const std::string text = selectedText(field);
     if (!text.empty()) {
       qv::os::setClipboardText(qv::os::utf8ToAnsi(text));
-      if (cut && !locked) replaceSelection(field, "");
+      if (cut && !locked) replaceSelection(field, "", Element::Undo::Other);
     }
   } else if (paste) {
     std::string text;
@@ -109,7 +175,7 @@ bool PageView::fieldCommand(Element& field, UINT vk, bool ctrl, bool shift) {
       for (std::size_t n = 0; n < room && end < text.size(); ++n) end = nextChar(text, end);
       text.resize(end);
     }
-    replaceSelection(field, text);
+    replaceSelection(field, text, Element::Undo::Other);
   } else {
     return false;
   }
@@ -137,8 +203,10 @@ bool PageView::moveCaret(Element& field, UINT vk, bool extend) {
       break;
     case VK_DELETE: {
       if (field.hasAttribute("disabled") || field.hasAttribute("readonly")) return true;
-      if (from == to) field.select(at, nextChar(value, at));
-      replaceSelection(field, "");
+      // The insertion point stays where it was for the undo to bring back.
+      std::string rest = value;
+      rest.erase(from, (from == to ? nextChar(value, at) : to) - from);
+      editField(field, rest, from, Element::Undo::Other);
       return true;
     }
     default:

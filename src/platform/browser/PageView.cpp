@@ -1074,46 +1074,39 @@ bool PageView::character(char ansi) {
   Element* field = v->doc_ ? v->doc_->activeElement() : nullptr;
   if (!raise("keypress", field, {0, 0}, static_cast<unsigned char>(ansi))) return true;
   if (!isTextField(field) || field->hasAttribute("disabled") || field->hasAttribute("readonly")) return false;
-  const std::string kind = controlKind(*field);
+  const std::string control = controlKind(*field);
   const unsigned char c = static_cast<unsigned char>(ansi);
-  // Typing, Backspace and Enter take the selection's place.
-  const bool replaces = c == '\b' || (c == '\r' && kind == "textarea") || (c >= 0x20 && c != 0x7F);
-  if (replaces && field->selectionStart() != field->selectionEnd()) {
-    replaceSelection(*field, "");
-    if (c == '\b') {
-      if (kind == "textarea") v->keepCaretInView(*field);
-      invalidate();
-      return true;
-    }
-  }
   std::string value = field->value();
-  // Typing goes in at the insertion point.
-  std::size_t at = field->caret();
+  // Typing, Backspace and Enter take the selection's place.
+  std::size_t from = field->selectionStart();
+  const std::size_t to = field->selectionEnd();
+  const bool chosen = from != to;
+  std::string with;
+  auto kind = Element::Undo::Typing;
   if (c == '\b') {
     // One character back, however many bytes it takes.
-    std::size_t from = previousChar(value, at);
-    value.erase(from, at - from);
-    at = from;
+    if (!chosen) from = previousChar(value, to);
+    if (from == to) return true;
+    kind = chosen ? Element::Undo::Other : Element::Undo::Erasing;
   } else if (c == '\r') {
-    if (kind == "textarea") {
-      value.insert(at, "\r\n");
-      at += 2;
-    } else {
+    if (control != "textarea") {
       if (Element* form = field->form(); form && root().actions_.submit) root().actions_.submit(form, nullptr, POINT{0, 0});
       return true;
     }
+    with = "\r\n";
   } else if (c >= 0x20 && c != 0x7F) {
     const auto max = leadingInt(field->attribute("maxlength"));
-    if (max && *max >= 0 && qv::os::utf8ToAnsi(value).size() >= static_cast<size_t>(*max)) return true;
-    const std::string typed = qv::os::ansiToUtf8(std::string(1, ansi));
-    value.insert(at, typed);
-    at += typed.size();
+    const std::size_t kept = qv::os::utf8ToAnsi(value).size() - qv::os::utf8ToAnsi(selectedText(*field)).size();
+    if (!max || *max < 0 || kept < static_cast<size_t>(*max))
+      with = qv::os::ansiToUtf8(std::string(1, ansi));
+    else if (!chosen)
+      return true;
   } else {
     return false;
   }
-  field->setValue(value);
-  field->setCaret(at);
-  if (kind == "textarea") v->keepCaretInView(*field);
+  value.replace(from, to - from, with);
+  editField(*field, value, from + with.size(), kind);
+  if (control == "textarea") v->keepCaretInView(*field);
   invalidate();
   return true;
 }

@@ -172,7 +172,13 @@ class PageView {
   void placeCaret(Element& field, POINT pt, bool extend = false);
   static bool moveCaret(Element& field, UINT vk, bool extend);
   static bool fieldCommand(Element& field, UINT vk, bool ctrl, bool shift);
-  static void replaceSelection(Element& field, const std::string& with);
+  static void replaceSelection(Element& field, const std::string& with, Element::Undo::Kind kind);
+  // Every change by hand goes through editField, which keeps the step that
+  // Ctrl+Z takes back (and takes back again).
+  static void editField(Element& field, const std::string& value, std::size_t caret, Element::Undo::Kind kind);
+  static void undoEdit(Element& field);
+  // Where Ctrl+Left/Right go from `at`.
+  static std::size_t wordStop(const std::string& value, std::size_t at, bool forward);
   static std::string selectedText(const Element& field);
   static void selectWord(Element& field);
   static std::size_t previousChar(const std::string& utf8, std::size_t at);
