@@ -102,7 +102,10 @@ class Element {
     std::string before, after;
     std::size_t afterCaret = 0;
   };
-  Undo& undo() { return undo_; }
+  Undo& undo() {
+    if (!undo_) undo_ = std::make_unique<Undo>();
+    return *undo_;
+  }
   // A text area's first shown line.
   int scrollLine() const { return scrollLine_; }
   void setScrollLine(int line) { scrollLine_ = line < 0 ? 0 : line; }
@@ -162,7 +165,7 @@ class Element {
   std::size_t caret_ = std::string::npos;
   std::size_t anchor_ = std::string::npos;  // npos: at the insertion point
   std::size_t atCharStart(std::size_t at) const;
-  Undo undo_;
+  std::unique_ptr<Undo> undo_;  // made by the first edit: most nodes never hold one
   int scrollLine_ = 0;
   int scrollLeft_ = 0;
   bool isText() const { return tag_.empty(); }
