@@ -3,9 +3,10 @@
 // would cost a hundred times its size while its model stays small.
 #include "platform/browser/PageSourceBlanks.h"
 
-#include <cctype>
+#include <string>
 
 #include "platform/browser/PageSource.h"
+#include "platform/browser/PresentationalHints.h"
 
 namespace qv::browser {
 
@@ -13,15 +14,10 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Whether a sheet or a declaration list may keep blanks: a "white-space"
 // whose value begins with "pre", or an @import of sheets not looked at.
 bool keepsBlanksIn(const std::string& css) {
-  const std::string text = lower(css);
+  const std::string text = lowerAscii(css);
   if (text.find("@import") != std::string::npos) return true;
   for (size_t at = text.find("white-space"); at != std::string::npos; at = text.find("white-space", at + 1)) {
     size_t v = at + 11;
@@ -69,7 +65,7 @@ bool stylesKeepBlanks(const Document& doc, const std::function<std::string(const
         if (k->tagName().empty() && keepsBlanksIn(k->text())) return true;
       continue;
     }
-    if (tag == "LINK" && lower(e->attribute("rel")).find("stylesheet") != std::string::npos &&
+    if (tag == "LINK" && lowerAscii(e->attribute("rel")).find("stylesheet") != std::string::npos &&
         e->hasAttribute("href") && keepsBlanksIn(linkedSheet(e->attribute("href"))))
       return true;
     if (e->hasAttribute("style") && keepsBlanksIn(e->attribute("style"))) return true;
